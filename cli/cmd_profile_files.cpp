@@ -157,8 +157,11 @@ void PrintShowJson(CliContext& context, const model::WorkingStore& store) {
     context.out() << json.text() << '\n';
 }
 
-// Prints why a file cannot be used and returns the exit code.
-int RejectFile(CliContext& context, const std::filesystem::path& path) {
+enum class FileUse { kRestore, kShow };
+
+// Prints why a file cannot be used and returns the exit code. Only a restore adds the
+// program's sentence about settings that could not be restored.
+int RejectFile(CliContext& context, const std::filesystem::path& path, FileUse use) {
     const int valid = model::ValidateProfileFile(path, [&](const std::filesystem::path& bad) {
         PrintMessage(context, "PROFILE_FORMAT_ERROR", bad.string());
     });
@@ -170,7 +173,11 @@ int RejectFile(CliContext& context, const std::filesystem::path& path) {
     } else if (!std::filesystem::exists(path)) {
         context.err() << "q804ctl: '" << path.string() << "' does not exist\n";
     }
-    PrintMessage(context, "MAIN_PROMPT_INPORT", {});
+    if (use == FileUse::kRestore) {
+        PrintMessage(context, "MAIN_PROMPT_INPORT", {});
+    } else if (valid == model::kProfileInvalid && std::filesystem::exists(path)) {
+        context.err() << "q804ctl: '" << path.string() << "' is not a profile file\n";
+    }
     return kExitKeyboardError;
 }
 
@@ -216,7 +223,7 @@ int RunRestore(CliContext& context, std::span<const std::string> args) {
     }
     const std::filesystem::path path = parsed.value().positional[0];
     // Check the file before anything talks to the keyboard or the working file.
-    if (int rejected = RejectFile(context, path); rejected != kExitOk) {
+    if (int rejected = RejectFile(context, path, FileUse::kRestore); rejected != kExitOk) {
         return rejected;
     }
     ModelSession session(context);
@@ -243,7 +250,7 @@ int RunShow(CliContext& context, std::span<const std::string> args) {
         return UsageError(context, "show", "give the profile file to show");
     }
     const std::filesystem::path path = parsed.value().positional[0];
-    if (int rejected = RejectFile(context, path); rejected != kExitOk) {
+    if (int rejected = RejectFile(context, path, FileUse::kShow); rejected != kExitOk) {
         return rejected;
     }
     model::WorkingStore store;

@@ -1,11 +1,17 @@
 #include "common/file_io.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace q804 {
 namespace {
@@ -23,6 +29,8 @@ class FileDescriptor {
             ::close(fd_);
         }
     }
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
@@ -36,25 +44,48 @@ class FileDescriptor {
     int fd_;
 };
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
+// Writes every piece in order, gathering them into as few calls as the system allows.
+bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
+    std::vector<iovec> left;
+    left.reserve(pieces.size());
+    for (const auto& piece : pieces) {
+        if (!piece.empty()) {
+            left.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+        }
+    }
+    std::size_t first = 0;
+    while (first < left.size()) {
+        const auto count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+        const ssize_t written = ::writev(fd, left.data() + first, count);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return false;
         }
-        data += written;
-        size -= static_cast<std::size_t>(written);
+        if (written == 0) {
+            errno = EIO;  // nothing taken: retrying would loop forever
+            return false;
+        }
+        auto done = static_cast<std::size_t>(written);
+        while (first < left.size() && done >= left[first].iov_len) {
+            done -= left[first].iov_len;
+            ++first;
+        }
+        if (done > 0) {
+            left[first].iov_base = static_cast<std::uint8_t*>(left[first].iov_base) + done;
+            left[first].iov_len -= done;
+        }
     }
     return true;
 }
 
-}  // namespace
+struct OpenedFile {
+    FileDescriptor fd;
+    std::uint64_t size = 0;
+};
 
-Result<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::path& path,
-                                                  std::uintmax_t maxBytes) {
+Result<OpenedFile> OpenRegularFile(const std::filesystem::path& path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused right after.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
@@ -67,14 +98,53 @@ Result<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::path& p
     if (!S_ISREG(info.st_mode)) {
         return Error{"'" + path.string() + "' is not a regular file"};
     }
-    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+    return OpenedFile{std::move(fd), static_cast<std::uint64_t>(info.st_size)};
+}
+
+// Creates a new, empty file beside the target with a name of its own. It gets the usual mode
+// under the user's umask: mkstemp would give 0600, and learning the umask means setting it,
+// which is not safe while other threads create files.
+Result<FileDescriptor> CreateFileBeside(const std::filesystem::path& folder,
+                                        const std::filesystem::path& target,
+                                        std::filesystem::path& created) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t random = 0;
+        if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            random =
+                static_cast<std::uint64_t>(::getpid()) * 1000003u + static_cast<unsigned>(attempt);
+        }
+        char suffix[17];
+        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random));
+        created = folder / ("." + target.filename().string() + "." + suffix);
+        FileDescriptor fd(
+            ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+        if (fd.get() >= 0) {
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return SystemError("Cannot create a file in", folder, errno);
+        }
+    }
+    return Error{"Cannot create a file in '" + folder.string() + "': every name tried exists"};
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::path& path,
+                                                  std::uintmax_t maxBytes) {
+    auto opened = OpenRegularFile(path);
+    if (!opened) {
+        return opened.error();
+    }
+    const OpenedFile& file = opened.value();
+    if (file.size > maxBytes) {
         return Error{"'" + path.string() + "' is too large"};
     }
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.reserve(static_cast<std::size_t>(file.size));
     std::uint8_t buffer[65536];
     for (;;) {
-        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        ssize_t got = ::read(file.fd.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -92,7 +162,59 @@ Result<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::path& p
     return bytes;
 }
 
-Status WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+Result<RegularFileReader> RegularFileReader::Open(const std::filesystem::path& path) {
+    auto opened = OpenRegularFile(path);
+    if (!opened) {
+        return opened.error();
+    }
+    OpenedFile& file = opened.value();
+    return RegularFileReader(file.fd.release(), file.size, path);
+}
+
+RegularFileReader::RegularFileReader(int fd, std::uint64_t size, std::filesystem::path path)
+    : fd_(fd), size_(size), path_(std::move(path)) {}
+
+RegularFileReader::RegularFileReader(RegularFileReader&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), path_(std::move(other.path_)) {}
+
+RegularFileReader& RegularFileReader::operator=(RegularFileReader&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+        size_ = other.size_;
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+RegularFileReader::~RegularFileReader() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+Status RegularFileReader::ReadExactly(std::span<std::uint8_t> into) {
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const ssize_t got = ::read(fd_, into.data() + done, into.size() - done);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return SystemError("Cannot read", path_, errno);
+        }
+        if (got == 0) {
+            return Error{"'" + path_.string() + "' ends early: it changed while it was read"};
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return Status::Ok();
+}
+
+Status WriteFileAtomically(const std::filesystem::path& path,
+                           std::span<const std::span<const std::uint8_t>> pieces) {
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) {
         folder = ".";
@@ -108,26 +230,23 @@ Status WriteFileAtomically(const std::filesystem::path& path, std::span<const st
         keepMode = true;
     }
 
-    std::string tmpl = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    FileDescriptor fd(::mkstemp(tmpl.data()));
-    if (fd.get() < 0) {
-        return SystemError("Cannot create a file in", folder, errno);
+    std::filesystem::path tempPath;
+    auto created = CreateFileBeside(folder, path, tempPath);
+    if (!created) {
+        return created.error();
     }
-    const std::filesystem::path tempPath = tmpl;
+    FileDescriptor fd = std::move(created).value();
     auto fail = [&](const std::string& what, int code) -> Status {
         ::unlink(tempPath.c_str());
         return SystemError(what, path, code);
     };
-    if (!WriteAll(fd.get(), bytes.data(), bytes.size())) {
+    if (!WriteAll(fd.get(), pieces)) {
         return fail("Cannot write", errno);
     }
     if (keepMode) {
+        // Best effort: file systems without permissions (a FAT stick) refuse it, and the
+        // content matters more than the bits.
         ::fchmod(fd.get(), mode);
-    } else {
-        // mkstemp creates 0600; a new file gets the usual mode under the user's umask.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd.get(), 0666 & ~mask);
     }
     if (::fsync(fd.get()) != 0) {
         return fail("Cannot flush", errno);
@@ -144,6 +263,11 @@ Status WriteFileAtomically(const std::filesystem::path& path, std::span<const st
         ::fsync(dir.get());
     }
     return Status::Ok();
+}
+
+Status WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    const std::span<const std::uint8_t> whole[] = {bytes};
+    return WriteFileAtomically(path, whole);
 }
 
 Status WriteFileAtomically(const std::filesystem::path& path, std::string_view text) {

@@ -17,11 +17,42 @@ namespace q804 {
 Result<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::path& path,
                                                   std::uintmax_t maxBytes);
 
+// A regular file open for reading from its start, for formats that read their parts
+// straight into the buffers that keep them. Refuses what ReadRegularFile refuses.
+class RegularFileReader {
+  public:
+    static Result<RegularFileReader> Open(const std::filesystem::path& path);
+
+    RegularFileReader(RegularFileReader&& other) noexcept;
+    RegularFileReader& operator=(RegularFileReader&& other) noexcept;
+    RegularFileReader(const RegularFileReader&) = delete;
+    RegularFileReader& operator=(const RegularFileReader&) = delete;
+    ~RegularFileReader();
+
+    // The file's size when it was opened.
+    std::uint64_t size() const { return size_; }
+    const std::filesystem::path& path() const { return path_; }
+
+    // Fills the span with the file's next bytes. A file that ends first (it shrank since it
+    // was opened) or a failed read is an error.
+    Status ReadExactly(std::span<std::uint8_t> into);
+
+  private:
+    RegularFileReader(int fd, std::uint64_t size, std::filesystem::path path);
+
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::filesystem::path path_;
+};
+
 // Replaces the file's content as one step: the bytes go to a temporary file in the same
 // folder, are flushed to the disk and then renamed over the target. A crash, a full disk or
 // a removed medium leaves either the old file or the new one, never a mix. An existing
 // file's permission bits are kept.
 Status WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// The same for a file written in pieces, one after the other, without joining them first.
+Status WriteFileAtomically(const std::filesystem::path& path,
+                           std::span<const std::span<const std::uint8_t>> pieces);
 Status WriteFileAtomically(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace q804

@@ -62,6 +62,22 @@ void WorkingStore::SetText(int entryNumber, std::optional<std::u16string> text) 
     }
 }
 
+void WorkingStore::InstallTexts(std::vector<std::optional<std::u16string>> texts) {
+    auto lock = Lock();
+    texts.resize(kEntryCount);
+    stringBytes_ = 0;
+    for (int e = 0; e < kEntryCount; ++e) {
+        auto& text = texts[static_cast<std::size_t>(e)];
+        if (text && !(image_ && OwnsText(image_->Entry(e).type))) {
+            text.reset();
+        }
+        if (text) {
+            stringBytes_ += TextSize(*text);
+        }
+    }
+    texts_ = std::move(texts);
+}
+
 const std::optional<std::u16string>& WorkingStore::TextAt(int entryNumber) const {
     static const std::optional<std::u16string> kNone;
     auto lock = Lock();

@@ -42,6 +42,9 @@ class WorkingStore {
     void SetEntryNumbered(int entryNumber, const AssignmentEntry& entry,
                           std::u16string_view text = {});
 
+    // Replaces every text at once, by entry number; entries whose types own no text get none.
+    void InstallTexts(std::vector<std::optional<std::u16string>> texts);
+
     // The text of an entry, if it has one.
     const std::optional<std::u16string>& TextAt(int entryNumber) const;
     // Size the string area gives a text: its UTF-16 units and terminator, in bytes.

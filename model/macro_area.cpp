@@ -1,5 +1,6 @@
 #include "model/macro_area.h"
 
+#include <array>
 #include <string>
 
 #include "common/byte_io.h"
@@ -36,6 +37,23 @@ PackedAction PackAction(KeyCode code) {
     }
 }
 
+// PackAction's answers for every code below 0x300, worked out once per encoding: a full area
+// packs up to 200 000 actions, while codes from 0x300 up map to no key and are rare.
+class PackedActionTable {
+  public:
+    PackedActionTable() {
+        for (std::size_t code = 0; code < packed_.size(); ++code) {
+            packed_[code] = PackAction(static_cast<KeyCode>(code));
+        }
+    }
+    PackedAction operator()(KeyCode code) const {
+        return code < packed_.size() ? packed_[code] : PackAction(code);
+    }
+
+  private:
+    std::array<PackedAction, 0x300> packed_;
+};
+
 std::size_t NameLength(const MacroRecord& macro) {
     return macro.name().size();
 }
@@ -61,6 +79,7 @@ void EncodeMacroArea(std::span<std::uint8_t> buffer, bool withNames,
     WriteU16(buffer, area::kTotalSize, static_cast<std::uint16_t>(buffer.size()));
     WriteU16(buffer, area::kMacroCount, static_cast<std::uint16_t>(macros.size()));
     WriteU16(buffer, area::kHasNames, withNames ? 1 : 0);
+    const PackedActionTable pack;
     std::size_t at = area::kOffsets + 2 * macros.size();
     for (std::size_t m = 0; m < macros.size(); ++m) {
         const MacroRecord& macro = macros[m];
@@ -73,7 +92,7 @@ void EncodeMacroArea(std::span<std::uint8_t> buffer, bool withNames,
         at += area::kDataActions;
         for (std::size_t a = 0; a < actionCount; ++a) {
             const MacroAction action = macro.action(a);
-            const PackedAction packed = PackAction(action.code);
+            const PackedAction packed = pack(action.code);
             auto word = static_cast<std::uint16_t>((action.delayMs / area::kDelayUnitMs) &
                                                    area::kDelayMask);
             word = static_cast<std::uint16_t>(word | (packed.kindBits << area::kKindShift));

@@ -46,6 +46,8 @@ class MacroRecord {
     explicit MacroRecord(std::span<const std::uint8_t, kMacroRecordSize> bytes);
 
     std::span<const std::uint8_t, kMacroRecordSize> bytes() const { return bytes_; }
+    // For readers that fill a record straight from a file.
+    std::span<std::uint8_t, kMacroRecordSize> bytes() { return bytes_; }
 
     // The name up to its terminator, at most 249 characters.
     std::u16string name() const;

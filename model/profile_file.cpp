@@ -74,77 +74,139 @@ int ValidateProfileFile(const std::filesystem::path& path,
     return kProfileValid;
 }
 
-Result<LoadedStore> ReadStoreFile(const std::filesystem::path& path) {
-    auto read = ReadRegularFile(path, kMaxProfileFileBytes);
-    if (!read) {
-        return read.error();
+namespace {
+
+constexpr const char* kEndsEarly = "the file ends before the size its header gives";
+
+// Hands out a profile file's bytes in order, from a file or from memory, so that each part
+// lands straight in the buffer that keeps it.
+class StoreSource {
+  public:
+    virtual ~StoreSource() = default;
+    // Bytes left to read.
+    virtual std::uint64_t remaining() const = 0;
+    virtual Status Read(std::span<std::uint8_t> into) = 0;
+};
+
+class MemorySource final : public StoreSource {
+  public:
+    explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t remaining() const override { return bytes_.size(); }
+    Status Read(std::span<std::uint8_t> into) override {
+        if (into.size() > bytes_.size()) {
+            return Error{kEndsEarly};
+        }
+        std::copy_n(bytes_.begin(), into.size(), into.begin());
+        bytes_ = bytes_.subspan(into.size());
+        return Status::Ok();
     }
-    auto parsed = ParseStoreFile(read.value());
-    if (!parsed) {
-        return Error{"'" + path.string() + "': " + parsed.error().message};
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+class FileSource final : public StoreSource {
+  public:
+    explicit FileSource(RegularFileReader& file) : file_(file), remaining_(file.size()) {}
+    std::uint64_t remaining() const override { return remaining_; }
+    Status Read(std::span<std::uint8_t> into) override {
+        if (into.size() > remaining_) {
+            return Error{"'" + file_.path().string() + "': " + kEndsEarly};
+        }
+        auto read = file_.ReadExactly(into);
+        if (read) {
+            remaining_ -= into.size();
+        }
+        return read;
     }
-    return parsed;
+
+  private:
+    RegularFileReader& file_;
+    std::uint64_t remaining_;
+};
+
+// The text starting at offset in the string area, if a terminator follows inside it.
+std::optional<std::u16string> TextInArea(std::span<const std::uint8_t> area, std::size_t offset) {
+    std::size_t end = offset;
+    while (end + 1 < area.size() && ReadU16(area, end) != 0) {
+        end += 2;
+    }
+    if (end + 1 >= area.size()) {
+        return std::nullopt;
+    }
+    std::u16string text((end - offset) / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<char16_t>(ReadU16(area, offset + 2 * i));
+    }
+    return text;
 }
 
-Result<LoadedStore> ParseStoreFile(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kStoreImageSize) {
-        return Error{"too short to be a profile file"};
+// name, when given, opens the messages about the file's format.
+Result<LoadedStore> ReadStore(StoreSource& source, const std::string& name) {
+    auto formatError = [&](std::string message) {
+        return Error{name.empty() ? std::move(message) : "'" + name + "': " + message};
+    };
+    if (source.remaining() < kStoreImageSize) {
+        return formatError("too short to be a profile file");
     }
     try {
-        LoadedStore loaded{
-            StoreImage(bytes), {}, std::vector<std::optional<std::u16string>>(kEntryCount)};
+        LoadedStore loaded;
+        if (auto read = source.Read(loaded.image.bytes()); !read) {
+            return read.error();
+        }
         const std::size_t macroCount = loaded.image.macroCount();
-        const std::size_t stringBytes = loaded.image.stringBytes();
-        const std::size_t macrosEnd = kStoreImageSize + macroCount * kMacroRecordSize;
-        if (macroCount > kMaxMacros || bytes.size() < macrosEnd ||
-            bytes.size() - macrosEnd < stringBytes) {
-            return Error{"the file ends before the size its header gives"};
+        const std::uint64_t stringBytes = loaded.image.stringBytes();
+        // Nothing is allocated for a part the file does not hold, whatever the header says.
+        if (macroCount > kMaxMacros) {
+            return formatError("it lists more than " + std::to_string(kMaxMacros) + " macros");
         }
-        loaded.macros.reserve(macroCount);
-        for (std::size_t m = 0; m < macroCount; ++m) {
-            loaded.macros.emplace_back(std::span<const std::uint8_t, kMacroRecordSize>(
-                bytes.data() + kStoreImageSize + m * kMacroRecordSize, kMacroRecordSize));
+        if (source.remaining() < macroCount * kMacroRecordSize + stringBytes) {
+            return formatError(kEndsEarly);
         }
-        const std::span<const std::uint8_t> area(bytes.data() + macrosEnd, stringBytes);
+        loaded.macros.resize(macroCount);
+        for (MacroRecord& macro : loaded.macros) {
+            if (auto read = source.Read(macro.bytes()); !read) {
+                return read.error();
+            }
+        }
+        std::vector<std::uint8_t> area(static_cast<std::size_t>(stringBytes));
+        if (auto read = source.Read(area); !read) {
+            return read.error();
+        }
+        loaded.texts.resize(kEntryCount);
         for (int e = 0; e < kEntryCount; ++e) {
             const AssignmentEntry entry = loaded.image.Entry(e);
-            if (!OwnsText(entry.type)) {
-                continue;
-            }
-            std::size_t offset = entry.value & ~1u;
-            std::u16string text;
-            bool terminated = false;
-            for (; offset + 1 < area.size(); offset += 2) {
-                const auto unit = static_cast<char16_t>(ReadU16(area, offset));
-                if (unit == 0) {
-                    terminated = true;
-                    break;
-                }
-                text.push_back(unit);
-            }
-            if (terminated) {
-                loaded.texts[static_cast<std::size_t>(e)] = std::move(text);
+            if (OwnsText(entry.type)) {
+                loaded.texts[static_cast<std::size_t>(e)] = TextInArea(area, entry.value & ~1u);
             }
         }
         return loaded;
     } catch (const std::bad_alloc&) {
-        return Error{"out of memory"};
+        return formatError("out of memory");
     }
+}
+
+}  // namespace
+
+Result<LoadedStore> ReadStoreFile(const std::filesystem::path& path) {
+    auto opened = RegularFileReader::Open(path);
+    if (!opened) {
+        return opened.error();
+    }
+    FileSource source(opened.value());
+    return ReadStore(source, path.string());
+}
+
+Result<LoadedStore> ParseStoreFile(std::span<const std::uint8_t> bytes) {
+    MemorySource source(bytes);
+    return ReadStore(source, {});
 }
 
 void InstallLoadedStore(WorkingStore& store, LoadedStore loaded) {
     auto lock = store.Lock();
-    store.ReleaseWorkingStrings();
-    store.ReleaseWorkingMacros();
     store.InstallImage(std::move(loaded.image));
     store.macros() = std::move(loaded.macros);
-    for (int e = 0; e < kEntryCount; ++e) {
-        auto& text = loaded.texts[static_cast<std::size_t>(e)];
-        if (text) {
-            // Re-set the same entry to record its text and its size in the string area.
-            store.SetEntryNumbered(e, store.EntryNumbered(e), *text);
-        }
-    }
+    store.InstallTexts(std::move(loaded.texts));
 }
 
 Status LoadStoreFile(const std::filesystem::path& path, WorkingStore& store) {
@@ -156,8 +218,11 @@ Status LoadStoreFile(const std::filesystem::path& path, WorkingStore& store) {
     return Status::Ok();
 }
 
-std::vector<std::uint8_t> BuildStoreFile(WorkingStore& store) {
-    auto lock = store.Lock();
+namespace {
+
+// Brings the image's header and the program and text entries' offsets up to date and gives
+// the string area that goes with them. The caller holds the store's lock.
+std::vector<std::uint8_t> PrepareStoreFile(WorkingStore& store) {
     StoreImage& image = *store.image();
     const std::uint32_t stringBytes = store.stringBytes();
     InitStoreHeader(image, store.macroCount(), stringBytes, 0);
@@ -183,15 +248,35 @@ std::vector<std::uint8_t> BuildStoreFile(WorkingStore& store) {
         }
         image.SetEntry(e, entry);
     }
+    return area;
+}
 
-    std::vector<std::uint8_t> file;
-    file.reserve(kStoreImageSize + store.macroCount() * kMacroRecordSize + stringBytes);
-    const auto imageBytes = image.bytes();
-    file.insert(file.end(), imageBytes.begin(), imageBytes.end());
+// The file's parts in order: the image, each macro record, the string area.
+std::vector<std::span<const std::uint8_t>> StoreFilePieces(const WorkingStore& store,
+                                                           std::span<const std::uint8_t> area) {
+    std::vector<std::span<const std::uint8_t>> pieces;
+    pieces.reserve(store.macros().size() + 2);
+    pieces.push_back(store.image()->bytes());
     for (const MacroRecord& macro : store.macros()) {
-        file.insert(file.end(), macro.bytes().begin(), macro.bytes().end());
+        pieces.push_back(macro.bytes());
     }
-    file.insert(file.end(), area.begin(), area.end());
+    pieces.push_back(area);
+    return pieces;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> BuildStoreFile(WorkingStore& store) {
+    auto lock = store.Lock();
+    if (!store.image()) {
+        return {};
+    }
+    const std::vector<std::uint8_t> area = PrepareStoreFile(store);
+    std::vector<std::uint8_t> file;
+    file.reserve(kStoreImageSize + store.macroCount() * kMacroRecordSize + area.size());
+    for (const auto piece : StoreFilePieces(store, area)) {
+        file.insert(file.end(), piece.begin(), piece.end());
+    }
     return file;
 }
 
@@ -200,13 +285,12 @@ Status SaveStoreFile(const std::filesystem::path& path, WorkingStore& store) {
     if (!store.image()) {
         return Error{"There is no configuration to save"};
     }
-    std::vector<std::uint8_t> file;
     try {
-        file = BuildStoreFile(store);
+        const std::vector<std::uint8_t> area = PrepareStoreFile(store);
+        return WriteFileAtomically(path, StoreFilePieces(store, area));
     } catch (const std::bad_alloc&) {
         return Error{"Out of memory while saving '" + path.string() + "'"};
     }
-    return WriteFileAtomically(path, file);
 }
 
 }  // namespace q804::model

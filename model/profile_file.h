@@ -55,7 +55,7 @@ void InstallLoadedStore(WorkingStore& store, LoadedStore loaded);
 Status LoadStoreFile(const std::filesystem::path& path, WorkingStore& store);
 
 // The bytes of the working store as a profile file; the image's header and the program and
-// text entries' offsets are brought up to date on the way.
+// text entries' offsets are brought up to date on the way. Empty without an image.
 std::vector<std::uint8_t> BuildStoreFile(WorkingStore& store);
 
 // Writes the working store as a profile file, replacing the file atomically.

@@ -173,10 +173,18 @@ TEST_F(ProfileCommands, ADamagedFileIsRefusedBeforeTheKeyboardIsTouched) {
     EXPECT_EQ(badHeader.code, kExitKeyboardError);
     EXPECT_NE(badHeader.err.find(bad.string()), std::string::npos)
         << badHeader.err;  // the format message
+    const std::string notRestored = "could not be restored";
+    EXPECT_NE(badHeader.err.find(notRestored), std::string::npos) << badHeader.err;
     for (const fs::path& path :
-         {tooShort, home / "fifo.fwc", home / "folder.fwc", home / "missing.fwc"}) {
-        EXPECT_EQ(Sim({"restore", path.string()}).code, kExitKeyboardError) << path;
-        EXPECT_EQ(Run({"show", path.string()}).code, kExitKeyboardError) << path;
+         {bad, tooShort, home / "fifo.fwc", home / "folder.fwc", home / "missing.fwc"}) {
+        const RunResult restore = Sim({"restore", path.string()});
+        EXPECT_EQ(restore.code, kExitKeyboardError) << path;
+        EXPECT_NE(restore.err.find(notRestored), std::string::npos) << restore.err;
+        // show restores nothing: it says what is wrong with the file and no more.
+        const RunResult show = Run({"show", path.string()});
+        EXPECT_EQ(show.code, kExitKeyboardError) << path;
+        EXPECT_NE(show.err.find(path.string()), std::string::npos) << show.err;
+        EXPECT_EQ(show.err.find(notRestored), std::string::npos) << show.err;
     }
     EXPECT_EQ(ReadText(state), stateBefore);
     EXPECT_EQ(ReadText(working), workingBefore);

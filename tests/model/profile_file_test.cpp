@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -219,6 +220,72 @@ TEST_F(ProfileFiles, BadTextOffsetsGiveNoText) {
     ASSERT_TRUE(LoadStoreFile(again, reread.working));
     EXPECT_EQ(reread.working.TextAt(10), u"ab");
     EXPECT_EQ(reread.working.TextAt(12), std::nullopt);
+}
+
+// The file reader fills the store's buffers part by part while the parser works on bytes in
+// memory; both must accept and refuse the same files.
+TEST_F(ProfileFiles, FileAndMemoryReadersAgreeOnDamagedFiles) {
+    store.working.macros() = {Macro(1, u"one"), Macro(2, u"two")};
+    store.working.SetEntry(0, 40, AssignmentEntry{.type = 6}, u"typed text");
+    const std::vector<std::uint8_t> good = BuildStoreFile(store.working);
+    const std::size_t areaStart = kStoreImageSize + 2 * kMacroRecordSize;
+
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        const char* refusal;  // nullptr: the file loads
+    };
+    const char* const endsEarly = "ends before the size its header gives";
+    const Case cases[] = {
+        {"intact", [](auto&) {}, nullptr},
+        {"longer than announced", [](auto& b) { b.push_back(0x55); }, nullptr},
+        {"shorter than the image", [](auto& b) { b.resize(kStoreImageSize - 1); }, "too short"},
+        {"cut inside a macro", [](auto& b) { b.resize(kStoreImageSize + kMacroRecordSize + 9); },
+         endsEarly},
+        {"cut inside the string area", [&](auto& b) { b.resize(areaStart + 3); }, endsEarly},
+        {"101 macros announced",
+         [](auto& b) {
+             WriteU16(b, header::kMacroCount, 101);
+             Reseal(b);
+         },
+         "more than 100 macros"},
+        // A header announcing gigabytes of texts must not make the reader allocate them.
+        {"huge string area announced",
+         [](auto& b) {
+             WriteU32(b, header::kStringBytes, 0xFFFF0000u);
+             Reseal(b);
+         },
+         endsEarly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes = good;
+        c.damage(bytes);
+        const auto path = WriteBytes(dir, "case.fwc", bytes);
+        auto fromFile = ReadStoreFile(path);
+        auto fromMemory = ParseStoreFile(bytes);
+        ASSERT_EQ(fromFile.ok(), c.refusal == nullptr);
+        ASSERT_EQ(fromMemory.ok(), c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_NE(fromFile.error().message.find(path.string()), std::string::npos);
+            EXPECT_NE(fromFile.error().message.find(c.refusal), std::string::npos)
+                << fromFile.error().message;
+            EXPECT_NE(fromMemory.error().message.find(c.refusal), std::string::npos)
+                << fromMemory.error().message;
+            continue;
+        }
+        const LoadedStore& a = fromFile.value();
+        const LoadedStore& b = fromMemory.value();
+        EXPECT_TRUE(std::ranges::equal(a.image.bytes(), b.image.bytes()));
+        ASSERT_EQ(a.macros.size(), 2u);
+        ASSERT_EQ(b.macros.size(), 2u);
+        for (std::size_t m = 0; m < 2; ++m) {
+            EXPECT_TRUE(std::ranges::equal(a.macros[m].bytes(), b.macros[m].bytes()));
+        }
+        EXPECT_EQ(a.macros[1].name(), u"two");
+        EXPECT_EQ(a.texts, b.texts);
+        EXPECT_EQ(a.texts[static_cast<std::size_t>(EntryNumber(0, 40))], u"typed text");
+    }
 }
 
 TEST_F(ProfileFiles, SavingIntoAnUnwritablePlaceKeepsTheOldFile) {

@@ -172,11 +172,11 @@ int RejectFile(CliContext& context, const std::filesystem::path& path, FileUse u
         context.err() << "q804ctl: '" << path.string() << "' cannot be opened as a file\n";
     } else if (!std::filesystem::exists(path)) {
         context.err() << "q804ctl: '" << path.string() << "' does not exist\n";
+    } else if (use == FileUse::kShow) {
+        context.err() << "q804ctl: '" << path.string() << "' is not a profile file\n";
     }
     if (use == FileUse::kRestore) {
         PrintMessage(context, "MAIN_PROMPT_INPORT", {});
-    } else if (valid == model::kProfileInvalid && std::filesystem::exists(path)) {
-        context.err() << "q804ctl: '" << path.string() << "' is not a profile file\n";
     }
     return kExitKeyboardError;
 }

@@ -177,18 +177,6 @@ RegularFileReader::RegularFileReader(int fd, std::uint64_t size, std::filesystem
 RegularFileReader::RegularFileReader(RegularFileReader&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), size_(other.size_), path_(std::move(other.path_)) {}
 
-RegularFileReader& RegularFileReader::operator=(RegularFileReader&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = std::exchange(other.fd_, -1);
-        size_ = other.size_;
-        path_ = std::move(other.path_);
-    }
-    return *this;
-}
-
 RegularFileReader::~RegularFileReader() {
     if (fd_ >= 0) {
         ::close(fd_);

@@ -24,7 +24,7 @@ class RegularFileReader {
     static Result<RegularFileReader> Open(const std::filesystem::path& path);
 
     RegularFileReader(RegularFileReader&& other) noexcept;
-    RegularFileReader& operator=(RegularFileReader&& other) noexcept;
+    RegularFileReader& operator=(RegularFileReader&&) = delete;
     RegularFileReader(const RegularFileReader&) = delete;
     RegularFileReader& operator=(const RegularFileReader&) = delete;
     ~RegularFileReader();

@@ -11,10 +11,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/context/app_context.h"
-#include "app/context/command_line.h"
-#include "app/context/instance_channel.h"
-#include "app/context/shell_messages.h"
+#include "shell/app_context.h"
+#include "shell/command_line.h"
+#include "shell/instance_channel.h"
+#include "shell/shell_messages.h"
 #include "app/instance_server.h"
 #include "ui/main/main_window.h"
 

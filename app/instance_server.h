@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "app/context/instance_channel.h"
+#include "shell/instance_channel.h"
 
 namespace q804 {
 

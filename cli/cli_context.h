@@ -12,10 +12,10 @@
 #include <span>
 #include <string>
 
-#include "app/context/keyboard_connection.h"
-#include "app/paths.h"
-#include "app/per_user.h"
-#include "app/settings.h"
+#include "session/keyboard_connection.h"
+#include "foundation/paths.h"
+#include "foundation/per_user.h"
+#include "foundation/settings.h"
 #include "common/result.h"
 #include "device/device_link.h"
 #include "device/hid_service.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/paths.h"
+#include "foundation/paths.h"
 #include "cli/q804ctl.h"
 
 int main(int argc, char** argv) {

@@ -6,10 +6,26 @@
 
 namespace q804 {
 
-// A failure that a caller can show or log. The message is plain English for logs and the
-// command-line tool; user-facing texts come from the language files.
+// What kind of failure an operation met; the front ends choose their message box or exit
+// code by it.
+enum class ErrorCode {
+    kFailed,       // anything not named below
+    kNoKeyboard,   // no keyboard is connected, or it went away during the operation
+    kKeyboard,     // the keyboard refused a request, answered wrongly or not at all
+    kRefused,      // bad input (a damaged file, a target the keyboard cannot send): nothing
+                   // was changed
+    kFile,         // a file could not be read or written
+    kInUse,        // another program owns the keyboard
+    kOutOfMemory,
+};
+
+// A failure that a caller can show or log: its kind, the language key of the text a user
+// sees (empty when there is none; the message is then shown as it stands) and a detail in
+// plain English for logs and the command-line tool.
 struct Error {
     std::string message;
+    ErrorCode code = ErrorCode::kFailed;
+    std::string languageKey = {};
 };
 
 // The result of an operation that yields a value or fails with a reason.

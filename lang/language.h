@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "foundation/settings.h"
 #include "common/ini_file.h"
 
 namespace q804 {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/per_user.h"
+#include "foundation/per_user.h"
 #include "common/result.h"
 #include "device/transfer_engine.h"
 #include "model/assignment_store.h"

@@ -4,8 +4,8 @@
 #include <QtTest/QTest>
 #include <thread>
 
-#include "app/context/firmware_gate.h"
-#include "app/context/shell_messages.h"
+#include "shell/firmware_gate.h"
+#include "shell/shell_messages.h"
 #include "device/sim/keyboard_memory.h"
 #include "model/profile_file.h"
 #include "model/profiles.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context/app_context.h"
+#include "shell/app_context.h"
 #include "device/sim/simulated_keyboard.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main/main_window.h"

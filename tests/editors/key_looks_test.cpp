@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "app/settings.h"
+#include "foundation/settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace q804::model::editor {

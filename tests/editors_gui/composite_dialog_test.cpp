@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/per_user.h"
+#include "foundation/per_user.h"
 #include "model/key_table_codec.h"
 #include "model/profiles.h"
 #include "model/upload.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
+#include "foundation/settings.h"
 #include "lang/language.h"
 #include "model/assignment_store.h"
 #include "model/device_state.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/settings.h"
+#include "foundation/settings.h"
 #include "lang/language.h"
 #include "model/assignment_store.h"
 #include "model/device_state.h"

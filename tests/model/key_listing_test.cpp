@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/settings.h"
+#include "foundation/settings.h"
 #include "lang/language.h"
 #include "tests/support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/settings.h"
+#include "foundation/settings.h"
 #include "lang/language.h"
 #include "model/key_tables.h"
 #include "tests/support/temp_dir.h"

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/context/shell_messages.h"
+#include "shell/shell_messages.h"
 
 namespace q804 {
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/context/consumer_events.h"
-#include "app/context/firmware_gate.h"
-#include "app/context/shell_messages.h"
+#include "shell/consumer_events.h"
+#include "shell/firmware_gate.h"
+#include "shell/shell_messages.h"
 #include "common/text_format.h"
 #include "model/profiles.h"
 #include "ui/editors/composite_dialog.h"

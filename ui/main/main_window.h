@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/context/app_context.h"
-#include "app/context/presence.h"
+#include "shell/app_context.h"
+#include "shell/presence.h"
 #include "ui/main/prompter.h"
 #include "ui/main/tray_host.h"
 #include "ui/main/window_messages.h"

@@ -5,7 +5,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
-#include "app/context/shell_messages.h"
+#include "shell/shell_messages.h"
 #include "device/sim/simulated_keyboard.h"
 #include "model/profile_file.h"
 #include "model/profiles.h"

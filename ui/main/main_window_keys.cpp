@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/context/shell_messages.h"
+#include "shell/shell_messages.h"
 #include "model/profiles.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/main/keyboard_view.h"

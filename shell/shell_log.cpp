@@ -1,4 +1,4 @@
-#include "app/context/shell_log.h"
+#include "shell/shell_log.h"
 
 namespace q804 {
 

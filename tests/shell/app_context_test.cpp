@@ -1,10 +1,10 @@
-#include "app/context/app_context.h"
+#include "shell/app_context.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "app/context/keyboard_connection.h"
+#include "session/keyboard_connection.h"
 #include "common/file_io.h"
 #include "device/sim/keyboard_memory.h"
 #include "device/sim/simulated_keyboard.h"

@@ -1,4 +1,4 @@
-#include "app/context/instance_channel.h"
+#include "shell/instance_channel.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "app/context/shell_messages.h"
+#include "shell/shell_messages.h"
 #include "tests/support/temp_dir.h"
 
 namespace q804 {

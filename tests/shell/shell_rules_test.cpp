@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/context/consumer_events.h"
-#include "app/context/firmware_gate.h"
-#include "app/context/shell_messages.h"
+#include "shell/consumer_events.h"
+#include "shell/firmware_gate.h"
+#include "shell/shell_messages.h"
 #include "tests/support/keyboard_rig.h"
 #include "tests/support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "app/context/shell_messages.h"
+#include "shell/shell_messages.h"
 
 namespace q804 {
 

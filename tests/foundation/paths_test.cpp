@@ -1,4 +1,4 @@
-#include "app/paths.h"
+#include "foundation/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ TEST(ProgramPaths, LongPathsAreNotCut) {
 }
 
 TEST(ProgramPaths, CurrentExecutableIsThisTest) {
-    EXPECT_EQ(CurrentExecutablePath().filename(), "app_tests");
+    EXPECT_EQ(CurrentExecutablePath().filename(), "foundation_tests");
 }
 
 }  // namespace

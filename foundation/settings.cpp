@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "foundation/settings.h"
 
 #include <charconv>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "app/paths.h"
+#include "foundation/paths.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "app/per_user.h"
+#include "foundation/per_user.h"
 
 #include <gtest/gtest.h>
 

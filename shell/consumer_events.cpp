@@ -1,6 +1,6 @@
-#include "app/context/consumer_events.h"
+#include "shell/consumer_events.h"
 
-#include "app/context/shell_messages.h"
+#include "shell/shell_messages.h"
 #include "device/device_link.h"
 
 namespace q804 {

@@ -1,4 +1,4 @@
-#include "app/context/instance_channel.h"
+#include "shell/instance_channel.h"
 
 #include <fcntl.h>
 #include <poll.h>

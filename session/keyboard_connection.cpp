@@ -1,4 +1,4 @@
-#include "app/context/keyboard_connection.h"
+#include "session/keyboard_connection.h"
 
 #include <system_error>
 

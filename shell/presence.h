@@ -15,7 +15,7 @@
 #include <string_view>
 #include <thread>
 
-#include "app/context/shell_state.h"
+#include "shell/shell_state.h"
 #include "device/transfer_engine.h"
 #include "model/device_state.h"
 

@@ -1,4 +1,4 @@
-#include "app/context/presence.h"
+#include "shell/presence.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/context/firmware_gate.h"
+#include "shell/firmware_gate.h"
 
 #include <unistd.h>
 

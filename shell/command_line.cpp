@@ -1,4 +1,4 @@
-#include "app/context/command_line.h"
+#include "shell/command_line.h"
 
 #include <algorithm>
 #include <cctype>

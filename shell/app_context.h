@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/context/keyboard_connection.h"
-#include "app/context/shell_log.h"
-#include "app/context/shell_state.h"
-#include "app/paths.h"
-#include "app/per_user.h"
-#include "app/settings.h"
+#include "session/keyboard_connection.h"
+#include "shell/shell_log.h"
+#include "shell/shell_state.h"
+#include "foundation/paths.h"
+#include "foundation/per_user.h"
+#include "foundation/settings.h"
 #include "common/result.h"
 #include "device/hid_service.h"
 #include "device/transfer_engine.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/per_user.h"
+#include "foundation/per_user.h"
 #include "common/result.h"
 #include "device/device_link.h"
 #include "device/hid_service.h"

@@ -1,4 +1,4 @@
-#include "app/context/app_context.h"
+#include "shell/app_context.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,7 @@
 #include "device/transfer_engine.h"
 
 #include <algorithm>
+#include <string>
 #include <thread>
 
 #include "common/byte_io.h"
@@ -59,6 +60,20 @@ const char* DescribeResult(int result) {
         default:
             return "unknown result";
     }
+}
+
+Error ErrorOfResult(std::string_view what, int result) {
+    Error error{std::string(what) + ": " + DescribeResult(result) + " (" + std::to_string(result) +
+                ")"};
+    error.code = result == kResultNoDevice ? ErrorCode::kNoKeyboard : ErrorCode::kKeyboard;
+    return error;
+}
+
+Status StatusOfResult(std::string_view what, int result) {
+    if (result == kResultSuccess) {
+        return Status::Ok();
+    }
+    return ErrorOfResult(what, result);
 }
 
 std::uint16_t ReportChecksum(std::span<const std::uint8_t, kReportSize> report) {

@@ -14,6 +14,9 @@
 #include <mutex>
 #include <span>
 
+#include <string_view>
+
+#include "common/result.h"
 #include "device/hid_service.h"
 
 namespace q804::device {
@@ -80,6 +83,13 @@ inline constexpr int kResultBadProfile = -201;
 
 // Plain-English meaning of a result code, for logs and the command-line tool.
 const char* DescribeResult(int result);
+
+// A failed result as the error the layers above pass on: "no keyboard" for 0, a keyboard
+// error otherwise; the detail names what was being done and the result code. Result codes
+// do not travel further up than this.
+Error ErrorOfResult(std::string_view what, int result);
+// Ok for 1, the error above otherwise.
+Status StatusOfResult(std::string_view what, int result);
 
 // Sum of bytes 3..63, modulo 65536.
 std::uint16_t ReportChecksum(std::span<const std::uint8_t, kReportSize> report);

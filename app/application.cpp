@@ -11,11 +11,11 @@
 #include <system_error>
 #include <vector>
 
+#include "app/instance_server.h"
 #include "shell/app_context.h"
 #include "shell/command_line.h"
 #include "shell/instance_channel.h"
 #include "shell/shell_messages.h"
-#include "app/instance_server.h"
 #include "ui/main/main_window.h"
 
 namespace q804 {
@@ -102,12 +102,12 @@ int CQuorvaneApp::Run(int argc, char** argv) {
         if (server.Listen(&why)) {
             context.log.Write("listening " + instance.socket.string());
         } else {
-            Warn(why + "; running without the single-instance hand-over");
+            context.log.Warn(why + "; running without the single-instance hand-over");
         }
     }
     if (Status ready = window.Init(); !ready) {
-        // The keyboard service or the skin is unusable: the program ends quietly.
-        Warn(ready.error().message);
+        // The keyboard service or the skin is unusable, or another program holds the keyboard.
+        context.log.Warn(ready.error().message);
         context.log.Write("init failed");
         return 0;
     }

@@ -62,7 +62,11 @@ void InstanceServer::OnConnection() {
             buffer->clear();
             // One request per connection: anything after it is not read.
             client->disconnect(this);
-            if (request && handler_) {
+            if (!request || !IsInstanceRequestAccepted(*request)) {
+                client->disconnectFromServer();  // no acknowledgement: nothing was done
+                return;
+            }
+            if (handler_) {
                 handler_(*request);
             }
             const char ack = static_cast<char>(kInstanceAck);

@@ -4,8 +4,10 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <utility>
 
 #include "model/key_tables.h"
+#include "model/sendable_keys.h"
 
 namespace q804::cli {
 
@@ -40,6 +42,19 @@ std::optional<unsigned> ParseNumber(std::string_view text) {
         return std::nullopt;
     }
     return value;
+}
+
+// A key the keyboard has no key record for would be stored as a key that does nothing.
+// Media keys have a target of their own, which the refusal points to.
+Error UnsendableKey(model::KeyCode code) {
+    std::string message = "the keyboard cannot send '" + model::EnglishNameOfCode(code) +
+                          "' as a key; choose another key";
+    for (const model::MediaRow& media : model::kMediaTable) {
+        if (media.code == code) {
+            message += " or the target media:" + std::string(media.name);
+        }
+    }
+    return Error{std::move(message), ErrorCode::kRefused, "KEY_CANNOT_SEND"};
 }
 
 AssignmentEntry Typed(AssignmentType type, std::uint32_t value = 0) {
@@ -116,8 +131,13 @@ Result<AssignmentEntry> ParseTarget(std::string_view target, int slot) {
             return Error{"unknown key '" + std::string(rest) + "' (see 'q804ctl keys')"};
         }
         // A key given its own function is simply back to default.
-        entry = model::KeySlotOfCode(*code) == slot ? Typed(AssignmentType::kDefault)
-                                                    : Typed(AssignmentType::kKey, *code);
+        if (model::KeySlotOfCode(*code) == slot) {
+            entry = Typed(AssignmentType::kDefault);
+        } else if (!model::KeyboardCanSend(*code)) {
+            return UnsendableKey(*code);
+        } else {
+            entry = Typed(AssignmentType::kKey, *code);
+        }
     } else if (EqualsNoCase(kind, "mouse")) {
         auto it =
             std::find_if(kMouseTargets.begin(), kMouseTargets.end(),

@@ -1,17 +1,26 @@
 #include "cli/cli_context.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ostream>
 #include <system_error>
 
-#include "device/backend.h"
-#include "device/sim/simulated_keyboard.h"
+#include "common/text_format.h"
 #include "device/wire_trace.h"
 #include "lang/locale_language.h"
 
 namespace q804::cli {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// q804ctl waits this long for another program's hold on the keyboard to end: long enough for
+// one command of another q804ctl, short enough to tell at once that the configurator runs.
+constexpr std::chrono::milliseconds kOwnerWait{2000};
+
+}  // namespace
 
 CliContext::CliContext(GlobalOptions options, std::ostream& out, std::ostream& err,
                        fs::path executable, Getenv getenv)
@@ -39,44 +48,70 @@ void CliContext::UseService(std::unique_ptr<device::HidService> service) {
     service_ = std::move(service);
 }
 
-Result<Keyboard> CliContext::OpenKeyboard() {
-    if (!connection_) {
-        bool started = false;
-        if (!service_) {
-            if (options_.simulate) {
-                auto keyboard = OpenSimulatedKeyboard(options_.stateFile, perUserPaths_,
-                                                      programPaths_.userModeTemplate);
-                if (!keyboard) {
-                    return keyboard.error();
-                }
-                service_ = std::move(keyboard).value();
-            } else {
-                auto service = device::CreateHardwareService();
-                if (!service) {
-                    return service.error();
-                }
-                service_ = std::move(service).value();
-                started = true;
+Result<session::KeyboardSession*> CliContext::OpenSession() {
+    if (!session_) {
+        session::SessionOptions options;
+        options.paths = programPaths_;
+        options.perUser = perUserPaths_;
+        options.language = &Language();
+        options.simulate = options_.simulate;
+        options.stateFile = options_.stateFile;
+        options.timing = timing_;
+        options.service = std::move(service_);
+        if (!options.service) {
+            // A configurator that runs keeps the keyboard for its whole run: say so at once.
+            options.ownerName = "q804ctl";
+            options.ownerWait = kOwnerWait;
+            if (const char* runtime = getenv_("XDG_RUNTIME_DIR")) {
+                options.runtimeDir = runtime;
             }
-            hardware_ = !options_.simulate;
         }
-        auto connection = KeyboardConnection::Open(std::move(service_), started, timing_);
-        if (!connection) {
-            return connection.error();
-        }
-        connection_ = std::move(connection).value();
         if (options_.trace) {
-            connection_->engine().SetTraceObserver(
-                device::TraceWriter::ObserverOf(std::make_shared<device::TraceWriter>(err_)));
+            options.trace =
+                device::TraceWriter::ObserverOf(std::make_shared<device::TraceWriter>(err_));
         }
-        connection_->link().RegisterDeviceReads();
+        auto opened = session::KeyboardSession::Open(std::move(options));
+        if (!opened) {
+            return opened.error();
+        }
+        session_ = std::move(opened).value();
+        session_->SetNotice([this](std::string_view key, std::string_view argument) {
+            PrintMessage(key, argument);
+        });
+        session_->StartEvents({});
     }
-    return Keyboard{connection_->service(), connection_->engine(), connection_->link()};
+    return session_.get();
 }
 
-std::string CliContext::KeyboardProblem() const {
-    return hardware_ && connection_ ? device::HardwareServiceProblem(connection_->service())
-                                    : std::string();
+Result<session::KeyboardOwner> CliContext::TakeSimulatedKeyboard(const fs::path& stateFile) {
+    return session::KeyboardOwner::Acquire(
+        session::KeyboardLockFile(static_cast<unsigned>(::geteuid()), getenv_("XDG_RUNTIME_DIR"),
+                                  &stateFile),
+        "q804ctl", kOwnerWait);
+}
+
+void CliContext::PrintMessage(std::string_view languageKey, std::string_view argument) {
+    const std::string text = Language().LangText(languageKey);
+    err_ << "q804ctl: " << (argument.empty() ? text : FormatText(text, argument)) << '\n';
+}
+
+int CliContext::Fail(const Error& error) {
+    if (!error.languageKey.empty()) {
+        PrintMessage(error.languageKey);
+    }
+    err_ << "q804ctl: " << error.message << '\n';
+    return ExitCodeOf(error);
+}
+
+int ExitCodeOf(const Error& error) {
+    switch (error.code) {
+        case ErrorCode::kNoKeyboard:
+            return kExitNoKeyboard;
+        case ErrorCode::kInUse:
+            return kExitKeyboardInUse;
+        default:
+            return kExitKeyboardError;
+    }
 }
 
 }  // namespace q804::cli

@@ -1,8 +1,8 @@
 #pragma once
 
 // What every q804ctl command may need: its output streams, the program's and the user's
-// folders, the language texts, and the keyboard, opened on first use: the simulated keyboard
-// with --simulate, otherwise the service for real keyboards.
+// folders, the language texts, and the keyboard session, opened on first use: the simulated
+// keyboard with --simulate, otherwise the service for real keyboards.
 
 #include <filesystem>
 #include <functional>
@@ -12,15 +12,14 @@
 #include <span>
 #include <string>
 
-#include "session/keyboard_connection.h"
+#include "common/result.h"
 #include "foundation/paths.h"
 #include "foundation/per_user.h"
 #include "foundation/settings.h"
-#include "common/result.h"
-#include "device/device_link.h"
-#include "device/hid_service.h"
-#include "device/transfer_engine.h"
 #include "lang/language.h"
+#include "session/keyboard_owner.h"
+#include "session/keyboard_session.h"
+#include "session/state_file.h"
 
 namespace q804::cli {
 
@@ -28,6 +27,10 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitKeyboardError = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoKeyboard = 3;
+inline constexpr int kExitKeyboardInUse = 4;
+
+// The exit code of a failed operation.
+int ExitCodeOf(const Error& error);
 
 inline constexpr const char* kDefaultStateFileName = q804::kDefaultStateFileName;
 
@@ -35,13 +38,6 @@ struct GlobalOptions {
     bool simulate = false;
     std::optional<std::filesystem::path> stateFile;  // --simulate=FILE
     bool trace = false;
-};
-
-// The opened keyboard: the service, the engine on it, and the link feeding it.
-struct Keyboard {
-    device::HidService& service;
-    device::TransferEngine& engine;
-    device::DeviceLink& link;
 };
 
 class CliContext {
@@ -62,13 +58,22 @@ class CliContext {
 
     LanguageTables& Language();
 
-    // The keyboard, opened on first use; an error tells why it could not be opened (a
-    // backend that cannot start, a damaged state file).
-    Result<Keyboard> OpenKeyboard();
-    // What keeps a real keyboard out of reach, or an empty text.
-    std::string KeyboardProblem() const;
+    // The keyboard session, opened on first use; an error tells why it could not be opened
+    // (a backend that cannot start, a damaged state file, a keyboard another program holds).
+    Result<session::KeyboardSession*> OpenSession();
 
-    // For tests: serve the keyboard through this service (started by OpenKeyboard), with
+    // The simulated keyboard on a state file, taken for this program without opening it (to
+    // replace its state file); kInUse while another program has it.
+    Result<session::KeyboardOwner> TakeSimulatedKeyboard(const std::filesystem::path& stateFile);
+
+    // Prints a failed operation ("q804ctl: <text>", the language text first when it has
+    // one) and returns its exit code.
+    int Fail(const Error& error);
+    // Prints a language text (filled with the argument when it is a format) as
+    // "q804ctl: <text>" on standard error.
+    void PrintMessage(std::string_view languageKey, std::string_view argument = {});
+
+    // For tests: serve the keyboard through this service (started by OpenSession), with
     // this timing.
     void UseService(std::unique_ptr<device::HidService> service);
     void UseTiming(device::EngineTiming timing) { timing_ = timing; }
@@ -86,10 +91,9 @@ class CliContext {
     std::unique_ptr<SettingsKey> settingsKey_;
     std::unique_ptr<LanguageTables> language_;
 
-    bool hardware_ = false;
     // A service given by a test, used when the keyboard is first opened.
     std::unique_ptr<device::HidService> service_;
-    std::unique_ptr<KeyboardConnection> connection_;
+    std::unique_ptr<session::KeyboardSession> session_;
 };
 
 }  // namespace q804::cli

@@ -10,10 +10,7 @@
 #include "cli/assignment_text.h"
 #include "cli/commands.h"
 #include "cli/model_session.h"
-#include "model/current_profile.h"
 #include "model/key_tables.h"
-#include "model/profiles.h"
-#include "model/upload.h"
 
 namespace q804::cli {
 
@@ -23,7 +20,10 @@ constexpr std::string_view kProfileHelp =
     "Usage: q804ctl [--simulate[=STATE_FILE]] profile [1|2|3]\n"
     "\n"
     "Without an argument, prints the keyboard's current on-board profile (1-3).\n"
-    "With one, makes that profile the keyboard's current one.\n";
+    "With one, makes that profile the keyboard's current one.\n"
+    "\n"
+    "Exit codes: 0 success, 1 keyboard error, 2 usage error, 3 no keyboard, 4 the keyboard is\n"
+    "in use by another program (the configurator).\n";
 
 constexpr std::string_view kAssignHelp =
     "Usage: q804ctl [--simulate[=STATE_FILE]] assign [--profile N] KEY TARGET\n"
@@ -39,13 +39,20 @@ constexpr std::string_view kAssignHelp =
     "        media:N|NAME             multimedia function 0-17 or its name (Play/Pause, ...)\n"
     "        function:N               keyboard function 0-10\n"
     "        macro:ID[:LOOPS]         a macro of the working configuration, LOOPS 1-255\n"
-    "        stop-macro               stops the macro being played\n";
+    "        stop-macro               stops the macro being played\n"
+    "\n"
+    "Keys the keyboard cannot send (Power, Sleep, F13, Copy, ...) are refused.\n"
+    "Exit codes: 0 success, 1 keyboard error, 2 usage error, 3 no keyboard, 4 the keyboard is\n"
+    "in use by another program (the configurator).\n";
 
 constexpr std::string_view kApplyHelp =
     "Usage: q804ctl [--simulate[=STATE_FILE]] apply [--all]\n"
     "\n"
     "Writes the working configuration to the keyboard: the current profile and the macros,\n"
-    "or with --all all three profiles.\n";
+    "or with --all all three profiles.\n"
+    "\n"
+    "Exit codes: 0 success, 1 keyboard error, 2 usage error, 3 no keyboard, 4 the keyboard is\n"
+    "in use by another program (the configurator).\n";
 
 constexpr OptionSpec kHelpOnly[] = {{"help", false}};
 constexpr OptionSpec kAssignOptions[] = {{"help", false}, {"profile", true}};
@@ -61,14 +68,9 @@ std::optional<int> ProfileNumber(std::string_view text) {
 }
 
 int Upload(CliContext& context, ModelSession& session, bool allProfiles) {
-    if (Status saved = model::SaveToProfileFile(session.profiles()); !saved) {
-        context.err() << "q804ctl: " << saved.error().message << '\n';
-        return kExitKeyboardError;
-    }
-    const int result = model::ApplyToKeyboard(session.store(), session.engine(), session.state(),
-                                              allProfiles, session.profiles().show);
-    if (result != device::kResultSuccess) {
-        return session.DeviceFailure("writing to the keyboard", result);
+    if (Status applied = session.keyboard().Apply(allProfiles); !applied) {
+        context.err() << "q804ctl: writing to the keyboard failed\n";
+        return session.Fail(applied.error());
     }
     return kExitOk;
 }
@@ -95,13 +97,11 @@ int RunProfile(CliContext& context, std::span<const std::string> args) {
         return session.exitCode();
     }
     if (wanted) {
-        const int result =
-            model::SetCurrentProfile(session.engine(), session.state().currentProfile, *wanted);
-        if (result != device::kResultSuccess) {
-            return session.DeviceFailure("selecting the profile", result);
+        if (Status selected = session.keyboard().SetCurrentProfile(*wanted); !selected) {
+            return session.Fail(selected.error());
         }
     }
-    const int current = model::CurrentProfile(session.engine(), session.state().currentProfile);
+    const int current = session.keyboard().CurrentProfile();
     if (current < 0) {
         context.err() << "q804ctl: the keyboard's current profile cannot be read\n";
         return kExitKeyboardError;
@@ -144,29 +144,15 @@ int RunAssign(CliContext& context, std::span<const std::string> args) {
     if (!session.ok() || !session.LoadWorkingFile()) {
         return session.exitCode();
     }
-    const int current = model::CurrentProfile(session.engine(), session.state().currentProfile);
+    const int current = session.keyboard().CurrentProfile();
     if (current < 0) {
         context.err() << "q804ctl: the keyboard's current profile cannot be read\n";
         return kExitKeyboardError;
     }
     const int edited = profile.value_or(current);
-    model::AssignmentEntry entry = target.value();
-    {
-        auto lock = session.store().working.Lock();
-        if (entry.kind() == model::AssignmentType::kMacro) {
-            const auto& macros = session.store().working.macros();
-            const bool known =
-                std::any_of(macros.begin(), macros.end(),
-                            [&](const model::MacroRecord& m) { return m.id() == entry.value; });
-            if (!known) {
-                return UsageError(
-                    context, "assign",
-                    "the working configuration has no macro " + std::to_string(entry.value));
-            }
-        }
-        // The per-key colour selection belongs to the lighting view and stays as it was.
-        entry.colourSelected = session.store().working.EntryAt(edited, slot).colourSelected;
-        session.store().working.SetEntry(edited, slot, entry);
+    const model::AssignmentEntry entry = target.value();
+    if (Status set = session.keyboard().SetEntry(edited, slot, entry); !set) {
+        return UsageError(context, "assign", set.error().message);
     }
     // A profile other than the current one reaches the keyboard only with all three.
     const int uploaded = Upload(context, session, edited != current);

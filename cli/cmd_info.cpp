@@ -9,7 +9,6 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
-#include "common/byte_io.h"
 
 namespace q804::cli {
 
@@ -25,7 +24,8 @@ constexpr std::string_view kHelp =
     "          {\"keyboards\": N, \"firmware_version\": N, \"current_profile\": 1-3 or null,\n"
     "           \"macro_capacity\": bytes, \"effects\": [{\"code\": N, \"name\": \"...\"}]}\n"
     "\n"
-    "Exit codes: 0 success, 1 keyboard error, 2 usage error, 3 no keyboard.\n";
+    "Exit codes: 0 success, 1 keyboard error, 2 usage error, 3 no keyboard, 4 the keyboard is\n"
+    "in use by another program (the configurator).\n";
 
 struct Effect {
     int code = 0;
@@ -40,19 +40,14 @@ struct InfoFacts {
     std::vector<Effect> effects;
 };
 
-InfoFacts FactsOf(int keyboards, std::span<const std::uint8_t, device::kSettingsSize> settings,
-                  LanguageTables& language) {
-    namespace layout = device::settings;
+InfoFacts FactsOf(const session::KeyboardFacts& read, LanguageTables& language) {
     InfoFacts facts;
-    facts.keyboards = keyboards;
-    facts.firmwareVersion = ReadU16(settings, layout::kFirmwareVersion);
-    const int profile = settings[layout::kCurrentProfile];
-    facts.currentProfile = profile < device::kProfileCount ? profile : -1;
-    facts.macroCapacity = settings[layout::kMacroUnits] * static_cast<int>(layout::kMacroUnitBytes);
-    for (std::size_t i = 0; i < layout::kEffectSlots; ++i) {
-        if (const int code = settings[layout::kEffects + i]; code != 0) {
-            facts.effects.push_back({code, language.LangModeText(std::to_string(code))});
-        }
+    facts.keyboards = read.keyboards;
+    facts.firmwareVersion = read.firmwareVersion;
+    facts.currentProfile = read.currentProfile;
+    facts.macroCapacity = static_cast<int>(read.macroCapacity);
+    for (const int code : read.effects) {
+        facts.effects.push_back({code, language.LangModeText(std::to_string(code))});
     }
     return facts;
 }
@@ -120,33 +115,33 @@ int RunInfo(CliContext& context, std::span<const std::string> args) {
     }
     const bool json = parsed.value().Has("json");
 
-    auto keyboard = context.OpenKeyboard();
-    if (!keyboard) {
-        context.err() << "q804ctl: cannot reach a keyboard: " << keyboard.error().message << '\n';
-        return kExitNoKeyboard;
+    auto opened = context.OpenSession();
+    if (!opened) {
+        context.err() << "q804ctl: cannot reach a keyboard\n";
+        return context.Fail(opened.error());
     }
-    device::TransferEngine& engine = keyboard.value().engine;
-
-    const int count = engine.GetDeviceCount();
-    std::array<std::uint8_t, device::kSettingsSize> settings{};
-    const int result = count > 0 ? engine.ReadDeviceSettings(settings) : device::kResultNoDevice;
-    if (result == device::kResultNoDevice) {
+    session::KeyboardSession& keyboard = *opened.value();
+    const int count = keyboard.KeyboardCount();
+    auto read =
+        count > 0
+            ? keyboard.ReadFacts()
+            : Result<session::KeyboardFacts>(Error{"no keyboard found", ErrorCode::kNoKeyboard});
+    if (!read && read.error().code == ErrorCode::kNoKeyboard) {
         if (json) {
             PrintJson(context.out(), InfoFacts{});
         }
         context.err() << "q804ctl: no keyboard found\n";
-        if (const std::string problem = context.KeyboardProblem(); !problem.empty()) {
+        if (const std::string problem = keyboard.KeyboardProblem(); !problem.empty()) {
             context.err() << problem << '\n';
         }
         return kExitNoKeyboard;
     }
-    if (result != device::kResultSuccess) {
-        context.err() << "q804ctl: reading the keyboard's settings failed: result " << result
-                      << " (" << device::DescribeResult(result) << ")\n";
-        return kExitKeyboardError;
+    if (!read) {
+        context.err() << "q804ctl: reading the keyboard's settings failed\n";
+        return context.Fail(read.error());
     }
 
-    const InfoFacts facts = FactsOf(count, settings, context.Language());
+    const InfoFacts facts = FactsOf(read.value(), context.Language());
     if (json) {
         PrintJson(context.out(), facts);
     } else {

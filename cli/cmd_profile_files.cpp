@@ -8,26 +8,35 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/model_session.h"
+#include "common/profiles.h"
 #include "common/utf.h"
 #include "model/key_tables.h"
 #include "model/profile_file.h"
-#include "model/profiles.h"
 
 namespace q804::cli {
 
 namespace {
 
 constexpr std::string_view kBackupHelp =
-    "Usage: q804ctl [--simulate[=STATE_FILE]] backup FILE\n"
+    "Usage: q804ctl [--simulate[=STATE_FILE]] backup [--from-keyboard] FILE\n"
     "\n"
-    "Writes the keyboard's three profiles and its macros to the profile file FILE (*.fwc).\n"
-    "The file is replaced as a whole, so a failed backup never leaves half a file.\n";
+    "Writes the working configuration (the keyboard's three profiles and its macros, with\n"
+    "what only the program keeps: programs to start, texts to type, macro names) to the\n"
+    "profile file FILE (*.fwc), as the configurator's backup does.\n"
+    "\n"
+    "  --from-keyboard  write what the keyboard itself holds, nothing else\n"
+    "\n"
+    "The file is replaced as a whole, so a failed backup never leaves half a file.\n"
+    "Exit codes: 0 success, 1 keyboard or file error, 2 usage error, 3 no keyboard, 4 the\n"
+    "keyboard is in use by another program (the configurator).\n";
 
 constexpr std::string_view kRestoreHelp =
     "Usage: q804ctl [--simulate[=STATE_FILE]] restore FILE\n"
     "\n"
     "Checks the profile file FILE, loads it as the working configuration and writes all three\n"
-    "profiles and the macros to the keyboard. A damaged file changes nothing (exit code 1).\n";
+    "profiles and the macros to the keyboard. A damaged file changes nothing (exit code 1).\n"
+    "Exit codes: 0 success, 1 keyboard or file error, 2 usage error, 3 no keyboard, 4 the\n"
+    "keyboard is in use by another program (the configurator).\n";
 
 constexpr std::string_view kShowHelp =
     "Usage: q804ctl show FILE [--json]\n"
@@ -52,6 +61,7 @@ Result<ParsedArguments> ParseOne(CliContext& context, std::span<const std::strin
 }
 
 constexpr OptionSpec kHelpOnly[] = {{"help", false}};
+constexpr OptionSpec kBackupOptions[] = {{"help", false}, {"from-keyboard", false}};
 constexpr OptionSpec kShowOptions[] = {{"help", false}, {"json", false}};
 
 std::string ActionKeyName(std::uint16_t code) {
@@ -65,7 +75,7 @@ void PrintShowText(CliContext& context, const model::WorkingStore& store) {
     out << "Header: total size " << image.totalSize() << ", " << image.macroCount() << " macros, "
         << image.stringBytes() << " bytes of text, flag " << int(image.flag()) << ", checksum "
         << (image.checksum() == image.ComputedChecksum() ? "ok" : "wrong") << '\n';
-    for (int profile = 0; profile < 3; ++profile) {
+    for (int profile = 0; profile < kProfileCount; ++profile) {
         out << "Profile " << profile + 1 << ":\n";
         int shown = 0;
         for (int slot = 0; slot < model::kSlotsPerProfile; ++slot) {
@@ -108,7 +118,7 @@ void PrintShowJson(CliContext& context, const model::WorkingStore& store) {
     json.Bool(image.checksum() == image.ComputedChecksum());
     json.EndObject();
     json.Key("profiles").BeginArray();
-    for (int profile = 0; profile < 3; ++profile) {
+    for (int profile = 0; profile < kProfileCount; ++profile) {
         json.BeginArray();
         for (int slot = 0; slot < model::kSlotsPerProfile; ++slot) {
             const model::AssignmentEntry entry = store.EntryAt(profile, slot);
@@ -163,7 +173,7 @@ enum class FileUse { kRestore, kShow };
 // program's sentence about settings that could not be restored.
 int RejectFile(CliContext& context, const std::filesystem::path& path, FileUse use) {
     const int valid = model::ValidateProfileFile(path, [&](const std::filesystem::path& bad) {
-        PrintMessage(context, "PROFILE_FORMAT_ERROR", bad.string());
+        context.PrintMessage("PROFILE_FORMAT_ERROR", bad.string());
     });
     if (valid == model::kProfileValid) {
         return kExitOk;
@@ -176,7 +186,7 @@ int RejectFile(CliContext& context, const std::filesystem::path& path, FileUse u
         context.err() << "q804ctl: '" << path.string() << "' is not a profile file\n";
     }
     if (use == FileUse::kRestore) {
-        PrintMessage(context, "MAIN_PROMPT_INPORT", {});
+        context.PrintMessage("MAIN_PROMPT_INPORT");
     }
     return kExitKeyboardError;
 }
@@ -184,7 +194,7 @@ int RejectFile(CliContext& context, const std::filesystem::path& path, FileUse u
 }  // namespace
 
 int RunBackup(CliContext& context, std::span<const std::string> args) {
-    auto parsed = ParseOne(context, args, kHelpOnly, kBackupHelp);
+    auto parsed = ParseOne(context, args, kBackupOptions, kBackupHelp);
     if (!parsed) {
         return UsageError(context, "backup", parsed.error().message);
     }
@@ -194,17 +204,23 @@ int RunBackup(CliContext& context, std::span<const std::string> args) {
     if (parsed.value().positional.size() != 1) {
         return UsageError(context, "backup", "give the file to write");
     }
+    const std::filesystem::path path = parsed.value().positional[0];
     ModelSession session(context);
     if (!session.ok()) {
         return session.exitCode();
     }
-    const std::filesystem::path path = parsed.value().positional[0];
-    Status exported = model::ExportKeyboardToFile(session.engine(), session.state(), path,
-                                                  UnnamedMacroPrefix(context));
-    if (!exported) {
-        context.err() << "q804ctl: backup to '" << path.string()
-                      << "' failed: " << exported.error().message << '\n';
-        return kExitKeyboardError;
+    Status saved;
+    if (parsed.value().Has("from-keyboard")) {
+        saved = session.keyboard().BackupFromKeyboard(path);
+    } else {
+        if (!session.LoadWorkingFile()) {
+            return session.exitCode();
+        }
+        saved = session.keyboard().Backup(path);
+    }
+    if (!saved) {
+        context.err() << "q804ctl: backup to '" << path.string() << "' failed\n";
+        return session.Fail(saved.error());
     }
     context.out() << "The keyboard's profiles were saved to " << path.string() << '\n';
     return kExitOk;
@@ -230,9 +246,9 @@ int RunRestore(CliContext& context, std::span<const std::string> args) {
     if (!session.ok() || !session.LoadWorkingFile()) {
         return session.exitCode();
     }
-    const int result = model::RestoreFromFile(session.profiles(), path);
-    if (result != device::kResultSuccess) {
-        return session.DeviceFailure("writing the restored profiles to the keyboard", result);
+    if (Status restored = session.keyboard().Restore(path); !restored) {
+        context.err() << "q804ctl: restoring '" << path.string() << "' failed\n";
+        return session.Fail(restored.error());
     }
     context.out() << "Restored " << path.string() << " to the keyboard\n";
     return kExitOk;

@@ -154,6 +154,11 @@ int RunNew(CliContext& context, std::span<const std::string> args) {
     if (!memory) {
         return UsageError(context, "sim new", memory.error().message);
     }
+    // A keyboard in use keeps its memory: the program using it would write it back anyway.
+    auto owner = context.TakeSimulatedKeyboard(file);
+    if (!owner) {
+        return context.Fail(owner.error());
+    }
     if (Status saved = sim::SaveStateFile(file, memory.value()); !saved) {
         context.err() << "q804ctl: " << saved.error().message << '\n';
         return kExitKeyboardError;
@@ -194,13 +199,13 @@ void PrintDumpText(std::ostream& out, const sim::KeyboardMemory& memory) {
     out << "Macro units: " << static_cast<int>(memory.MacroUnits()) << '\n';
     PrintRegion(out, "settings", memory.settings, 0);
     PrintRegion(out, "factory key table", memory.factoryKeyTable, 0);
-    for (int profile = 0; profile < device::kProfileCount; ++profile) {
+    for (int profile = 0; profile < kProfileCount; ++profile) {
         PrintRegion(out, "key table " + std::to_string(profile), memory.KeyTable(profile),
                     static_cast<std::size_t>(profile) * device::kKeyTableSize);
     }
     PrintRegion(out, "macro area", memory.macroArea, 0);
     PrintRegion(out, "lighting memory", memory.lighting, 0);
-    for (int profile = 0; profile < device::kProfileCount; ++profile) {
+    for (int profile = 0; profile < kProfileCount; ++profile) {
         PrintRegion(out, "colour area " + std::to_string(profile), memory.ColourArea(profile),
                     static_cast<std::size_t>(profile) * device::kColourAreaSize);
     }
@@ -217,14 +222,14 @@ void PrintDumpJson(std::ostream& out, const sim::KeyboardMemory& memory) {
     json.Key("settings").String(PackedHex(memory.settings));
     json.Key("factory_key_table").String(PackedHex(memory.factoryKeyTable));
     json.Key("key_tables").BeginArray();
-    for (int profile = 0; profile < device::kProfileCount; ++profile) {
+    for (int profile = 0; profile < kProfileCount; ++profile) {
         json.String(PackedHex(memory.KeyTable(profile)));
     }
     json.EndArray();
     json.Key("macro_area").String(PackedHex(memory.macroArea));
     json.Key("lighting").String(PackedHex(memory.lighting));
     json.Key("colours").BeginArray();
-    for (int profile = 0; profile < device::kProfileCount; ++profile) {
+    for (int profile = 0; profile < kProfileCount; ++profile) {
         json.String(PackedHex(memory.ColourArea(profile)));
     }
     json.EndArray();

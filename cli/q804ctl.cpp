@@ -37,7 +37,9 @@ constexpr std::string_view kUsage =
     "                           standard error\n"
     "  --help                   show this help\n"
     "\n"
-    "Exit codes: 0 success, 1 keyboard error, 2 usage error, 3 no keyboard.\n"
+    "Exit codes: 0 success, 1 keyboard error, 2 usage error, 3 no keyboard, 4 the keyboard\n"
+    "is in use by another program: the configurator keeps it for as long as it runs (quit it\n"
+    "first, or make the change in its window).\n"
     "\n"
     "Commands:\n";
 

@@ -29,10 +29,6 @@ int MapStatus(std::uint8_t status) {
     return kResultSuccess;
 }
 
-bool IsProfile(int profile) {
-    return profile >= 0 && profile < kProfileCount;
-}
-
 // Whether length fits one report and the data given.
 bool IsDataLength(int length, std::size_t available) {
     return length <= static_cast<int>(kChunkSize) &&
@@ -313,7 +309,7 @@ int TransferEngine::WriteDeviceMemory(std::span<const std::uint8_t> data, int le
 }
 
 int TransferEngine::ReadKeyTable(std::span<std::uint8_t, kKeyTableSize> out, int profile) {
-    if (!IsProfile(profile)) {
+    if (!IsProfileIndex(profile)) {
         return kResultBadProfile;
     }
     return ChunkedRead(Command::kReadKeyTable, static_cast<std::size_t>(profile) * kKeyTableSize,
@@ -321,7 +317,7 @@ int TransferEngine::ReadKeyTable(std::span<std::uint8_t, kKeyTableSize> out, int
 }
 
 int TransferEngine::WriteKeyTable(std::span<const std::uint8_t, kKeyTableSize> table, int profile) {
-    if (!IsProfile(profile)) {
+    if (!IsProfileIndex(profile)) {
         return kResultBadProfile;
     }
     return ChunkedWrite(Command::kWriteKeyTable, static_cast<std::size_t>(profile) * kKeyTableSize,
@@ -342,7 +338,7 @@ int TransferEngine::ReadDefaultKeyTable(std::span<std::uint8_t, kKeyTableSize> o
 
 int TransferEngine::WriteKeyColours(std::span<const std::uint8_t> data, int length,
                                     int firstKeyIndex, int shownProfile) {
-    if (!IsProfile(shownProfile)) {
+    if (!IsProfileIndex(shownProfile)) {
         return kResultBadProfile;
     }
     const std::size_t address = static_cast<std::size_t>(shownProfile) * kColourAreaSize +

@@ -16,6 +16,7 @@
 
 #include <string_view>
 
+#include "common/profiles.h"
 #include "common/result.h"
 #include "device/hid_service.h"
 
@@ -26,7 +27,6 @@ inline constexpr std::size_t kChunkSize = 56;
 inline constexpr std::size_t kSettingsSize = 44;
 inline constexpr std::size_t kKeyTableSize = 378;
 inline constexpr std::size_t kKeyRecordCount = 126;
-inline constexpr int kProfileCount = 3;
 // Per-key colour area: 512 bytes per profile, three bytes (red, green, blue) per colour index.
 inline constexpr std::size_t kColourAreaSize = 512;
 inline constexpr std::size_t kColourBytes = 3;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/file_io.h"
+#include "common/profiles.h"
 
 namespace q804 {
 
@@ -74,7 +75,7 @@ Status EnsurePerUserFolder(const PerUserPaths& paths, const fs::path& userModeTe
     if (auto bytes = ReadRegularFile(userModeTemplate, kMaxTemplateBytes)) {
         content = std::move(bytes).value();
     }
-    for (int profile = 0; profile < 3; ++profile) {
+    for (int profile = 0; profile < kProfileCount; ++profile) {
         if (Status written = WriteFileAtomically(paths.UserModeFile(profile), content); !written) {
             return written;
         }

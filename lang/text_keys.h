@@ -9,7 +9,7 @@
 
 namespace q804 {
 
-inline constexpr std::array<std::string_view, 100> kTextKeys = {
+inline constexpr std::array<std::string_view, 102> kTextKeys = {
     // Assignment editor and key tooltips
     "A_BOTTOM",
     "A_CLEAR",
@@ -36,6 +36,7 @@ inline constexpr std::array<std::string_view, 100> kTextKeys = {
     "RECORD_DELAY",
     "SINGLE_KEY",
     "SINGLE_STATIC",
+    "KEY_CANNOT_SEND",
     "KEY_PROMPT_SET",
     "KEY_PROMPT_SINGLE",
     "KEY_PROMPT_MACRO",
@@ -82,6 +83,7 @@ inline constexpr std::array<std::string_view, 100> kTextKeys = {
     "PROFILE_SEELCT_PROMPT2",
     "PROFILE_TIP",
     "MAIN_DEFAULT_MATRIX_PROMPT",
+    "KEYBOARD_MACROS_DAMAGED",
     // Main window, tray, menus and About box
     "MAIN_CAPTION",
     "MAIN_APPLY_PROMPT",

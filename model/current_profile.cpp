@@ -14,7 +14,7 @@ int CurrentProfile(device::TransferEngine& engine, std::atomic<int>& cache) {
         return -1;
     }
     const int profile = settings[device::settings::kCurrentProfile];
-    if (profile < 0 || profile >= device::kProfileCount) {
+    if (!IsProfileIndex(profile)) {
         return -1;  // a keyboard reporting a profile it does not have is not trusted
     }
     cache.store(profile);
@@ -22,7 +22,7 @@ int CurrentProfile(device::TransferEngine& engine, std::atomic<int>& cache) {
 }
 
 int SetCurrentProfile(device::TransferEngine& engine, std::atomic<int>& cache, int profile) {
-    if (profile < 0 || profile >= device::kProfileCount) {
+    if (!IsProfileIndex(profile)) {
         return 0;
     }
     std::array<std::uint8_t, device::kSettingsSize> settings{};

@@ -1,5 +1,9 @@
 #include "model/key_table_codec.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace q804::model {
 
 namespace {
@@ -86,6 +90,18 @@ DeviceKeyRecord KeyRecordOfCode(KeyCode code) {
 
 namespace {
 
+// Where a macro sits in the snapshot's list, which is the order the macro area is built in;
+// nothing when no macro has the id any more.
+std::optional<std::uint8_t> SnapshotMacroPosition(const UploadSnapshot& snapshot, int id) {
+    const std::vector<MacroRecord>& macros = snapshot.macros();
+    const auto found = std::find_if(macros.begin(), macros.end(),
+                                    [id](const MacroRecord& macro) { return macro.id() == id; });
+    if (found == macros.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(found - macros.begin());
+}
+
 DeviceKeyRecord RecordOfEntry(const AssignmentEntry& entry, const DeviceKeyRecord& factory,
                               const UploadSnapshot& snapshot) {
     switch (entry.kind()) {
@@ -97,10 +113,16 @@ DeviceKeyRecord RecordOfEntry(const AssignmentEntry& entry, const DeviceKeyRecor
             return {};
         case AssignmentType::kKey:
             return KeyRecordOfCode(static_cast<KeyCode>(entry.value));
-        case AssignmentType::kMacro:
-            return {0x05, 0x01,
-                    static_cast<std::uint8_t>(snapshot.SnapshotMacroPositionOfId(
-                        static_cast<int>(entry.value & 0xFFFF)))};
+        case AssignmentType::kMacro: {
+            // A key left pointing at a deleted macro keeps its factory function: position 0
+            // would make it play whichever macro now comes first.
+            const std::optional<std::uint8_t> position =
+                SnapshotMacroPosition(snapshot, static_cast<int>(entry.value & 0xFFFF));
+            if (!position) {
+                return factory;
+            }
+            return {0x05, 0x01, *position};
+        }
         case AssignmentType::kStopMacro:
             return {0x05, 0x02, 0x00};
         case AssignmentType::kMedia:

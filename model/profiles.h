@@ -1,33 +1,43 @@
 #pragma once
 
 // Profiles as a whole: the profile working file through which the keyboard's content reaches
-// the working store, the keyboard's current profile, backups and restores. Questions to the
-// user and dialogs stay with the caller, behind the hooks below.
+// the working store, the keyboard's content read back, backups and restores. Questions to
+// the user, dialogs and the keyboard's exclusive use stay with the keyboard session.
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "foundation/per_user.h"
+#include "common/profiles.h"
 #include "common/result.h"
 #include "device/transfer_engine.h"
+#include "foundation/per_user.h"
 #include "model/assignment_store.h"
 #include "model/device_state.h"
+#include "model/key_table_codec.h"
+#include "model/profile_file.h"
 
 namespace q804::model {
 
-// Everything the profile operations work on; owned by the application context.
+// The name macros read from the keyboard without one get (followed by their number). Looked
+// up each time macros are decoded, so a language file that appears or changes later counts.
+using UnnamedMacroPrefix = std::function<std::u16string()>;
+
+// Everything the profile operations work on; owned by the keyboard session.
 struct ProfileContext {
     AssignmentStore& store;
     device::TransferEngine& engine;
     DeviceState& state;
     PerUserPaths paths;
     std::filesystem::path userModeTemplate;
-    // Name given to macros read from the keyboard without one (followed by their number).
-    std::u16string unnamedMacroPrefix;
-    ShowMessage show;
-    // Set while the switch question is on screen, so a second switch does not ask again.
-    bool switchQuestionOpen = false;
+    UnnamedMacroPrefix unnamedMacroPrefix;
+    // Hears notices that do not end an operation ("PROFILE_FORMAT_ERROR",
+    // "EXTRA_PROFILE_SPACE_TIGHT").
+    ShowMessage notice;
 };
 
 // The working file: one file, "$Profile0", serves all three profiles.
@@ -37,37 +47,54 @@ std::filesystem::path ProfileFilePath(const PerUserPaths& paths, int profile);
 // file already exists.
 Status SaveToProfileFile(ProfileContext& context);
 
+// What the keyboard holds, read as one group: the three key tables and the macro area as
+// they came, and the store they decode to.
+struct KeyboardContent {
+    std::array<KeyTable, kProfileCount> tables{};
+    // The area as read; empty when it does not begin with its start mark (no macros).
+    std::vector<std::uint8_t> macroArea;
+    // Why the area could not be decoded; the store then holds no macros.
+    std::optional<Error> macroAreaDamage;
+    LoadedStore store;
+};
+
+// Reads the keyboard's content. A device failure is an error; a damaged macro area is not,
+// it is reported in the content so that the caller can keep what it has.
+Result<KeyboardContent> ReadKeyboardContent(device::TransferEngine& engine, DeviceState& state,
+                                            std::u16string_view unnamedMacroPrefix);
+
 // Reads the keyboard's three key tables and its macro area and writes them as a profile
-// file (atomically). A macro area that is damaged is an error; one without its start mark
-// counts as empty.
+// file (atomically), exactly as the keyboard holds them. A damaged macro area is an error.
 Status ExportKeyboardToFile(device::TransferEngine& engine, DeviceState& state,
                             const std::filesystem::path& path,
                             std::u16string_view unnamedMacroPrefix);
 
-// Refreshes the working store from the keyboard through the working file; when the keyboard
-// cannot be read, a default store is installed instead of a stale one. True when the
-// keyboard's content was loaded.
-bool ReloadFromKeyboard(ProfileContext& context);
-
-struct SelectProfileHooks {
-    std::function<bool()> editorOpen;      // the assignment editor is open
-    std::function<bool()> changesPending;  // Apply pending, or the profile manager changed
-    std::function<bool(std::string_view key)> askYesNo;  // default answer No
-    std::function<bool()> applyNow;        // runs the main window's Apply; true on success
-    std::function<void()> discardPending;  // disables Apply
-    std::function<void(int profile)> profileSelected;  // marks the row in the profile manager
-    std::function<void()> refreshView;                 // tooltips, key marks and the profile menu
+// How an arrival's reload ended.
+struct ReloadOutcome {
+    enum class Kind {
+        kLoaded,           // the keyboard's content, with the working file's host-only data
+        kKeptWorkingFile,  // the macro area was damaged: the previous working file stays
+        kKeyTablesOnly,    // the macro area was damaged and no working file was usable
+        kDefaultStore,     // the keyboard could not be read: a default store
+    };
+    Kind kind = Kind::kLoaded;
+    // What went wrong, for every kind but kLoaded (and a working file that could not be
+    // written even then).
+    std::optional<Error> problem;
 };
 
-// The user's profile switch. A profile of 3 or more becomes 0; a negative one selects
-// nothing but still refreshes the view. False when the switch was refused.
-bool SelectProfile(ProfileContext& context, int profile, const SelectProfileHooks& hooks);
+// Refreshes the working store from the keyboard through the working file. What only the
+// program keeps (program and text entries with their texts, loop counts typed for macro
+// keys, macro names and exact delays) survives for every key and macro the keyboard still
+// holds as the working file left it. A damaged macro area never leads to a store that
+// would erase the keyboard's key tables at the next Apply.
+ReloadOutcome ReloadFromKeyboard(ProfileContext& context);
 
 // Restores a profile file: validates it, loads it, saves it as the working file and uploads
-// all three profiles. A file that fails validation changes nothing; the user sees
-// "PROFILE_FORMAT_ERROR" (wrong header) and "MAIN_PROMPT_INPORT". The result is the upload's
-// device result, or 0 when the file was refused.
-int RestoreFromFile(ProfileContext& context, const std::filesystem::path& path);
+// all three profiles. A file that fails validation changes nothing: a kRefused error with
+// "MAIN_PROMPT_INPORT" (after a "PROFILE_FORMAT_ERROR" notice when its header was wrong).
+// An upload failure leaves the restored store in place.
+Status RestoreFromFile(ProfileContext& context, const std::filesystem::path& path);
 
 // Writes the working store to a profile file of the user's choice.
 Status BackupToFile(ProfileContext& context, const std::filesystem::path& path);

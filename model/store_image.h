@@ -15,7 +15,6 @@ inline constexpr std::size_t kStoreHeaderSize = 64;
 inline constexpr std::size_t kEntrySize = 16;
 inline constexpr int kEntryCount = 2048;
 inline constexpr int kSlotsPerProfile = 512;
-inline constexpr int kStoreProfileCount = 3;
 inline constexpr std::size_t kStoreImageSize = kStoreHeaderSize + kEntryCount * kEntrySize;
 static_assert(kStoreImageSize == 32832);
 inline constexpr int kMaxMacros = 100;

@@ -1,6 +1,7 @@
 #include "model/upload.h"
 
 #include <new>
+#include <string>
 #include <vector>
 
 #include "model/current_profile.h"
@@ -24,33 +25,34 @@ ArrivalReadResult ReadKeyboardBasics(device::TransferEngine& engine, DeviceState
     return result;
 }
 
-int UploadKeyTables(const UploadSnapshot& snapshot, device::TransferEngine& engine,
-                    DeviceState& state, bool allProfiles, const ShowMessage& show) {
+Status UploadKeyTables(const UploadSnapshot& snapshot, device::TransferEngine& engine,
+                       DeviceState& state, bool allProfiles, const ShowMessage& notice) {
     auto lock = snapshot.Lock();
     const MacroAreaSize sizes = MacroAreaSizes(snapshot.macros());
     const std::size_t capacity = state.macroCapacity.load();
     if (sizes.withoutNames > capacity) {
-        if (show) {
-            show("EXTRA_MACRO_TOO_LONG", {});
-        }
-        return 0;
+        return Error{"the macros need " + std::to_string(sizes.withoutNames) +
+                         " bytes; the keyboard holds " + std::to_string(capacity),
+                     ErrorCode::kRefused, "EXTRA_MACRO_TOO_LONG"};
     }
     const bool tight = sizes.withNames > capacity;
     std::vector<std::uint8_t> area;
     try {
         area.resize(tight ? sizes.withoutNames : sizes.withNames);
     } catch (const std::bad_alloc&) {
-        return 0;
+        return Error{"out of memory for the macro area", ErrorCode::kOutOfMemory};
     }
     EncodeMacroArea(area, !tight, snapshot.macros());
 
     std::vector<int> profiles;
     if (allProfiles) {
-        profiles = {0, 1, 2};
+        for (int profile = 0; profile < kProfileCount; ++profile) {
+            profiles.push_back(profile);
+        }
     } else {
         const int current = CurrentProfile(engine, state.currentProfile);
         if (current < 0) {
-            return 0;
+            return Error{"the keyboard's current profile cannot be read", ErrorCode::kKeyboard};
         }
         profiles = {current};
     }
@@ -61,26 +63,28 @@ int UploadKeyTables(const UploadSnapshot& snapshot, device::TransferEngine& engi
     }
 
     (void)engine.BeginDeviceAccess();  // its answer says nothing the writes will not say
-    int result = engine.WriteMacroArea(area);
-    for (std::size_t i = 0; i < profiles.size() && result == device::kResultSuccess; ++i) {
-        result = engine.WriteKeyTable(tables[i], profiles[i]);
+    Status written = device::StatusOfResult("writing the macros", engine.WriteMacroArea(area));
+    for (std::size_t i = 0; i < profiles.size() && written; ++i) {
+        written = device::StatusOfResult(
+            "writing the key table of profile " + std::to_string(profiles[i] + 1),
+            engine.WriteKeyTable(tables[i], profiles[i]));
     }
     (void)engine.EndDeviceAccess();
-    if (tight && show) {
-        show("EXTRA_PROFILE_SPACE_TIGHT", {});
+    if (written && tight && notice) {
+        notice("EXTRA_PROFILE_SPACE_TIGHT", {});
     }
-    return result;
+    return written;
 }
 
-int ApplyToKeyboard(AssignmentStore& store, device::TransferEngine& engine, DeviceState& state,
-                    bool allProfiles, const ShowMessage& show) {
+Status ApplyToKeyboard(AssignmentStore& store, device::TransferEngine& engine, DeviceState& state,
+                       bool allProfiles, const ShowMessage& notice) {
     auto workingLock = store.working.Lock();
     auto snapshotLock = store.snapshot.Lock();
     if (!store.TakeUploadSnapshot()) {
-        return 0;
+        return Error{"out of memory for the upload snapshot", ErrorCode::kOutOfMemory};
     }
     workingLock.unlock();  // the snapshot lock alone keeps what is sent stable
-    return UploadKeyTables(store.snapshot, engine, state, allProfiles, show);
+    return UploadKeyTables(store.snapshot, engine, state, allProfiles, notice);
 }
 
 }  // namespace q804::model

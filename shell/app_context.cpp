@@ -4,7 +4,6 @@
 
 #include "common/utf.h"
 #include "device/backend.h"
-#include "device/sim/simulated_keyboard.h"
 #include "device/wire_trace.h"
 #include "lang/locale_language.h"
 
@@ -33,6 +32,7 @@ ApplicationContext::ApplicationContext(ContextOptions options)
       simulate_(options.simulate || options.service != nullptr),
       stateFile_(std::move(options.stateFile)),
       timing_(options.timing),
+      ownerWait_(options.ownerWait),
       injected_(std::move(options.service)),
       simulator_(options.simulator) {
     // The per-user folder is made before anything is read from or written to it; a folder
@@ -51,54 +51,41 @@ ApplicationContext::~ApplicationContext() {
 }
 
 Status ApplicationContext::OpenKeyboard() {
-    if (connection_) {
+    if (session_) {
         return Status::Ok();
     }
-    std::unique_ptr<device::HidService> service = std::move(injected_);
-    bool started = false;
-    if (!service) {
-        if (simulate_) {
-            auto keyboard = OpenSimulatedKeyboard(stateFile_, perUser, paths.userModeTemplate);
-            if (!keyboard) {
-                return keyboard.error();
-            }
-            simulator_ = keyboard.value().get();
-            service = std::move(keyboard).value();
-        } else {
-            auto hardware = device::CreateHardwareService();
-            if (!hardware) {
-                return hardware.error();
-            }
-            service = std::move(hardware).value();
-            started = true;
+    session::SessionOptions options;
+    options.paths = paths;
+    options.perUser = perUser;
+    options.language = &language;
+    options.simulate = simulate_;
+    options.stateFile = stateFile_;
+    options.service = std::move(injected_);
+    options.simulator = simulator_;
+    options.timing = timing_;
+    if (!options.service) {
+        options.ownerName = "q804-config";
+        options.ownerWait = ownerWait_;
+        if (const char* runtime = getenv_("XDG_RUNTIME_DIR")) {
+            options.runtimeDir = runtime;
         }
     }
-    auto connection = KeyboardConnection::Open(std::move(service), started, timing_);
-    if (!connection) {
-        simulator_ = nullptr;
-        return connection.error();
-    }
-    connection_ = std::move(connection).value();
     if (auto trace = device::TraceObserverFromEnvironment(getenv_); !trace) {
         warnings_.push_back("wire trace: " + trace.error().message);
     } else if (trace.value()) {
-        connection_->engine().SetTraceObserver(std::move(trace).value());
+        options.trace = std::move(trace).value();
     }
-    profiles_ = std::make_unique<model::ProfileContext>(model::ProfileContext{
-        store, connection_->engine(), deviceState, perUser, paths.userModeTemplate,
-        Utf8ToUtf16(language.LangText("MACRO_NEW_PREFIX")), nullptr});
+    auto opened = session::KeyboardSession::Open(std::move(options));
+    if (!opened) {
+        return opened.error();
+    }
+    session_ = std::move(opened).value();
     return Status::Ok();
 }
 
 void ApplicationContext::CloseKeyboard() {
-    if (connection_) {
-        connection_->Stop();
-    }
-}
-
-void ApplicationContext::SetShowMessage(model::ShowMessage show) {
-    if (profiles_) {
-        profiles_->show = std::move(show);
+    if (session_) {
+        session_->Close();
     }
 }
 

@@ -9,12 +9,9 @@
 
 namespace q804 {
 
-std::uint16_t ReadFirmwareVersion(device::TransferEngine& engine) {
-    std::array<std::uint8_t, device::kSettingsSize> settings{};
-    if (engine.ReadDeviceSettings(settings) != device::kResultSuccess) {
-        return 0;
-    }
-    return ReadU16(settings, device::settings::kFirmwareVersion);
+std::uint16_t ReadFirmwareVersion(session::KeyboardSession& session) {
+    auto facts = session.ReadFacts();
+    return facts ? facts.value().firmwareVersion : 0;
 }
 
 std::filesystem::path UpdaterPath(const std::filesystem::path& helpDir) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "device/transfer_engine.h"
+#include "session/keyboard_session.h"
 
 namespace q804 {
 
@@ -18,7 +18,7 @@ inline constexpr const char* kUpdaterFileName = "KB-UPDATE-0109.exe";
 inline constexpr const char* kUpdaterArgument = "In the upgrade";
 
 // The keyboard's firmware version; 0 when the settings cannot be read.
-std::uint16_t ReadFirmwareVersion(device::TransferEngine& engine);
+std::uint16_t ReadFirmwareVersion(session::KeyboardSession& session);
 
 // A version of 0 (unknown) passes, as does every version from the required one on.
 constexpr bool FirmwareTooOld(std::uint16_t version) {

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "common/byte_io.h"
+#include "shell/shell_messages.h"
 
 namespace q804 {
 
@@ -29,6 +30,11 @@ std::optional<InstanceRequest> DecodeInstanceRequest(std::span<const std::uint8_
         return std::nullopt;
     }
     return InstanceRequest{ReadU32(bytes, kRequestMessage), ReadU32(bytes, kRequestParam)};
+}
+
+bool IsInstanceRequestAccepted(const InstanceRequest& request) {
+    return (request.message == shell::kMsgOpenOrVersion && request.param == shell::kCodeOpen) ||
+           (request.message == shell::kMsgQuit && request.param == shell::kCodeKill);
 }
 
 InstancePaths InstancePathsFor(unsigned userId, const char* runtimeDir) {

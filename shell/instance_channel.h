@@ -43,6 +43,12 @@ std::array<std::uint8_t, kInstanceRequestSize> EncodeInstanceRequest(
 // Nothing unless exactly one request's bytes are given.
 std::optional<InstanceRequest> DecodeInstanceRequest(std::span<const std::uint8_t> bytes);
 
+// Whether the running instance carries a request out: only "open the window" and "quit"
+// come from other processes. Everything else the window understands (firmware check,
+// reload, relabel ...) is the program's own business, and a local process must not be able
+// to trigger it.
+bool IsInstanceRequestAccepted(const InstanceRequest& request);
+
 // Where the socket and the lock file of a user live: $XDG_RUNTIME_DIR (private to the user)
 // when set and absolute, otherwise the system's temporary folder.
 struct InstancePaths {

@@ -2,14 +2,9 @@
 
 namespace q804 {
 
-PresenceHandler::PresenceHandler(ShellState& shell, model::DeviceState& device,
-                                 device::TransferEngine& engine, PresenceCallbacks callbacks,
-                                 PresenceTiming timing)
-    : shell_(shell),
-      device_(device),
-      engine_(engine),
-      callbacks_(std::move(callbacks)),
-      timing_(timing) {}
+PresenceHandler::PresenceHandler(ShellState& shell, session::KeyboardSession& session,
+                                 PresenceCallbacks callbacks, PresenceTiming timing)
+    : shell_(shell), session_(session), callbacks_(std::move(callbacks)), timing_(timing) {}
 
 PresenceHandler::~PresenceHandler() {
     Stop();
@@ -93,9 +88,9 @@ void PresenceHandler::Run(int count) {
         if (Stopping()) {
             return;
         }
-        const model::ArrivalReadResult read = model::ReadKeyboardBasics(engine_, device_);
-        if (read.defaultMatrix != device::kResultSuccess && callbacks_.showMessage) {
-            callbacks_.showMessage("MAIN_DEFAULT_MATRIX_PROMPT");
+        if (Status read = session_.ReadKeyboardBasics();
+            !read && !read.error().languageKey.empty() && callbacks_.showMessage) {
+            callbacks_.showMessage(read.error().languageKey);
         }
         if (Stopping()) {
             return;
@@ -105,7 +100,7 @@ void PresenceHandler::Run(int count) {
         }
         callbacks_.send(shell::kMsgProfileRefresh, shell::kCodeProfile);
     } else if (shell_.deviceCount.load() != 0) {
-        device_.currentProfile.store(-1);
+        session_.ForgetProfile();
         callbacks_.send(shell::kMsgCloseEditors, 0);
         callbacks_.hideWindow();
     }

@@ -15,9 +15,8 @@
 #include <string_view>
 #include <thread>
 
+#include "session/keyboard_session.h"
 #include "shell/shell_state.h"
-#include "device/transfer_engine.h"
-#include "model/device_state.h"
 
 namespace q804 {
 
@@ -42,7 +41,7 @@ struct PresenceTiming {
 
 class PresenceHandler {
   public:
-    PresenceHandler(ShellState& shell, model::DeviceState& device, device::TransferEngine& engine,
+    PresenceHandler(ShellState& shell, session::KeyboardSession& session,
                     PresenceCallbacks callbacks, PresenceTiming timing = {});
     ~PresenceHandler();
     PresenceHandler(const PresenceHandler&) = delete;
@@ -70,8 +69,7 @@ class PresenceHandler {
     void ReapFinished();
 
     ShellState& shell_;
-    model::DeviceState& device_;
-    device::TransferEngine& engine_;
+    session::KeyboardSession& session_;
     const PresenceCallbacks callbacks_;
     const PresenceTiming timing_;
 

@@ -1,5 +1,8 @@
 #include "shell/shell_log.h"
 
+#include <iostream>
+#include <string>
+
 namespace q804 {
 
 ShellLog::ShellLog(const std::filesystem::path& file) {
@@ -24,6 +27,14 @@ void ShellLog::Write(std::string_view line) const {
     std::lock_guard lock(*mutex_);
     *out_ << line << '\n';
     out_->flush();
+}
+
+void ShellLog::Warn(std::string_view text) const {
+    {
+        std::lock_guard lock(*mutex_);
+        std::cerr << "q804-config: " << text << std::endl;
+    }
+    Write("warning " + std::string(text));
 }
 
 }  // namespace q804

@@ -27,6 +27,9 @@ class ShellLog {
     bool enabled() const { return out_ != nullptr; }
     // One line, flushed at once; safe from any thread.
     void Write(std::string_view line) const;
+    // A problem the user should see even without the log: "q804-config: <text>" on standard
+    // error, and "warning <text>" in the log.
+    void Warn(std::string_view text) const;
 
   private:
     std::shared_ptr<std::ofstream> out_;

@@ -21,13 +21,14 @@
 
 #include "common/result.h"
 #include "device/device_link.h"
+#include "device/lighting_record.h"
 #include "device/transfer_engine.h"
 
 namespace q804::device::sim {
 
 inline constexpr std::size_t kKeyTablesSize = kKeyTableSize * kProfileCount;
 inline constexpr std::size_t kLightingMemorySize = 256;
-inline constexpr std::size_t kLightingRecordSize = 42;
+inline constexpr std::size_t kLightingRecordSize = lighting::kRecordSize;
 inline constexpr std::size_t kColourMemorySize = kColourAreaSize * kProfileCount;
 inline constexpr std::size_t kColourIndexCount = 126;
 static_assert(kLightingRecordSize * kProfileCount + kChunkSize <= kLightingMemorySize,

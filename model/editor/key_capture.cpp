@@ -1,5 +1,7 @@
 #include "model/editor/key_capture.h"
 
+#include "model/sendable_keys.h"
+
 namespace q804::model::editor {
 
 CaptureOutcome DecideKeyCapture(const KeyEventWords& event, KeyChoice choice) {
@@ -18,6 +20,10 @@ CaptureOutcome DecideKeyCapture(const KeyEventWords& event, KeyChoice choice) {
     // Print Screen counts on release as well: some desktops report only its release.
     const bool accepted = fresh && (event.press || code == kPrintScreen);
     const bool taken = accepted && choice == KeyChoice::kKeyboard;
+    if (taken && !KeyboardCanSend(code)) {
+        // Stored, it would be a key that does nothing on the keyboard.
+        return {.swallow = true, .unsendable = code};
+    }
     return {.swallow = true, .captured = taken ? code : kNoKey, .anyChoice = false};
 }
 

@@ -4,7 +4,8 @@
 // the program and which key, if any, it names for the assignment. The rules are those of
 // the Windows program's two hooks: the Windows and Menu keys are always taken (they would
 // otherwise open the desktop's menu), every other key is taken only while the keyboard
-// choice is checked, and media keys and keys without a code pass through.
+// choice is checked, and media keys and keys without a code pass through. A key the keyboard
+// cannot send is taken but not captured: it is reported so that the page can say so.
 
 #include <cstdint>
 
@@ -25,6 +26,8 @@ struct CaptureOutcome {
     bool swallow = false;    // the event goes no further
     KeyCode captured = 0;    // the key the event assigns, 0 for none
     bool anyChoice = false;  // taken whatever the keyboard / mouse choice says
+    KeyCode unsendable = 0;  // a key pressed for the assignment that the keyboard cannot
+                             // send; it assigns nothing
 };
 
 // Virtual keys of the Windows and Menu keys, and the key codes they are captured as.

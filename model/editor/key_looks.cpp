@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/profiles.h"
 #include "common/utf.h"
 #include "model/editor/edit_target.h"
 
@@ -22,10 +23,6 @@ std::string FunctionText(LanguageTables& language, std::uint32_t index) {
     // Numbered from 1 in the language file; an index no function has names a key no file
     // holds, which shows as the missing-text mark rather than as another function.
     return language.LangText("FUNC_KEY_DESC" + std::to_string(std::uint64_t{index} + 1));
-}
-
-bool IsValidProfile(int profile) {
-    return profile >= 0 && profile < kStoreProfileCount;
 }
 
 }  // namespace
@@ -80,7 +77,7 @@ std::vector<KeyLook> AllKeyLooks(LanguageTables& language, const WorkingStore& s
     looks.reserve(kGKeyButtonCount + kKeyButtonCount);
     auto add = [&](KeyButtonId button, KeySlot slot) {
         const AssignmentEntry entry =
-            IsValidProfile(profile) ? store.EntryAt(profile, slot) : AssignmentEntry{};
+            IsProfileIndex(profile) ? store.EntryAt(profile, slot) : AssignmentEntry{};
         looks.push_back(
             KeyTooltipText(language, button, KeyBaseText(language, button), entry, store));
     };
@@ -94,7 +91,7 @@ std::vector<KeyLook> AllKeyLooks(LanguageTables& language, const WorkingStore& s
 }
 
 void ResetProfileKeys(WorkingStore& store, int profile, int bank) {
-    if (!IsValidProfile(profile)) {
+    if (!IsProfileIndex(profile)) {
         return;
     }
     auto lock = store.Lock();
@@ -116,7 +113,7 @@ void ResetProfileKeys(WorkingStore& store, int profile, int bank) {
 std::optional<bool> ToggleColourSelection(WorkingStore& store, int profile, KeyButtonId button,
                                           int bank) {
     const KeySlot slot = ColourFlagSlot(button, bank);
-    if (!IsValidProfile(profile) || slot == kNoSlot) {
+    if (!IsProfileIndex(profile) || slot == kNoSlot) {
         return std::nullopt;
     }
     auto lock = store.Lock();
@@ -126,6 +123,26 @@ std::optional<bool> ToggleColourSelection(WorkingStore& store, int profile, KeyB
     const std::optional<std::u16string> text = store.TextAt(EntryNumber(profile, slot));
     store.SetEntry(profile, slot, entry, text ? std::u16string_view(*text) : std::u16string_view());
     return entry.colourSelected != 0;
+}
+
+std::vector<ColourFlag> ColourFlagsOf(const WorkingStore& store, int profile, int bank) {
+    std::vector<ColourFlag> flags;
+    if (!IsProfileIndex(profile)) {
+        return flags;
+    }
+    auto lock = store.Lock();
+    auto add = [&](KeyButtonId button) {
+        if (const KeySlot slot = ColourFlagSlot(button, bank); slot != kNoSlot) {
+            flags.push_back({button, store.EntryAt(profile, slot).colourSelected != 0});
+        }
+    };
+    for (KeyButtonId button : kGKeyButtons) {
+        add(button);
+    }
+    for (const KeyButtonRow& row : kKeyButtonOrder) {
+        add(row.button);
+    }
+    return flags;
 }
 
 }  // namespace q804::model::editor

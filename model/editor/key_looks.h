@@ -45,4 +45,12 @@ void ResetProfileKeys(WorkingStore& store, int profile, int bank);
 std::optional<bool> ToggleColourSelection(WorkingStore& store, int profile, KeyButtonId button,
                                           int bank);
 
+// The colour-select flag of each G key (of the bank shown) and key button that has one, for
+// one profile, read under the store's lock; empty for a profile outside 0-2.
+struct ColourFlag {
+    KeyButtonId button = 0;
+    bool selected = false;
+};
+std::vector<ColourFlag> ColourFlagsOf(const WorkingStore& store, int profile, int bank);
+
 }  // namespace q804::model::editor

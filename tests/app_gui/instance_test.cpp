@@ -12,10 +12,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "shell/instance_channel.h"
+#include "shell/shell_messages.h"
 #include "tests/support/temp_dir.h"
 
 namespace q804::testing {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr int kTimeoutMs = 30000;
 
@@ -97,6 +101,49 @@ TEST_F(InstanceTest, SecondLaunchHandsOverAndKillEndsTheFirst) {
     ASSERT_TRUE(first.waitForFinished(kTimeoutMs));
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_FALSE(std::filesystem::exists(Socket()));
+}
+
+TEST_F(InstanceTest, OtherProcessesReachOnlyOpenAndQuit) {
+    QProcess& first = Start({"--simulate"});
+    ASSERT_TRUE(WaitForLog("tray 141"));
+    const int checks = LogCount("message 5350 00564552");
+    // The firmware gate would end the program when it found an old keyboard: nobody outside
+    // may start it.
+    EXPECT_EQ(DeliverToRunningInstance(Socket(), ::geteuid(),
+                                       {shell::kMsgOpenOrVersion, shell::kCodeVersion}, 2s),
+              DeliveryOutcome::kNoAnswer);
+    EXPECT_EQ(DeliverToRunningInstance(Socket(), ::geteuid(),
+                                       {shell::kMsgProfileRefresh, shell::kCodeProfile}, 2s),
+              DeliveryOutcome::kNoAnswer);
+    EXPECT_EQ(DeliverToRunningInstance(Socket(), ::geteuid(),
+                                       {shell::kMsgOpenOrVersion, shell::kCodeOpen}, 10s),
+              DeliveryOutcome::kAcknowledged);
+    EXPECT_EQ(LogCount("message 5350 00564552"), checks);
+    EXPECT_EQ(LogCount("message 5452 50524F46"), 1);  // the arrival's own
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(InstanceTest, TheCommandLineToolLeavesTheConfiguratorsKeyboardAlone) {
+    QProcess& first = Start({"--simulate"});
+    ASSERT_TRUE(WaitForLog("tray 141"));
+    QProcess tool;
+    tool.setProcessEnvironment(env_);
+    tool.start(QString(Q804_RUNTIME_DIR) + "/q804ctl",
+               {"--simulate", "assign", "Caps Lock", "key:Right Win"});
+    ASSERT_TRUE(tool.waitForFinished(kTimeoutMs));
+    EXPECT_EQ(tool.exitCode(), 4);
+    const QString error = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_TRUE(
+        error.contains("in use by q804-config (process " + QString::number(first.processId())))
+        << error.toStdString();
+
+    EXPECT_EQ(RunToEnd({"/Kill"}), 0);
+    ASSERT_TRUE(first.waitForFinished(kTimeoutMs));
+    // Once the configurator has gone the tool has the keyboard.
+    tool.start(QString(Q804_RUNTIME_DIR) + "/q804ctl",
+               {"--simulate", "assign", "Caps Lock", "key:Right Win"});
+    ASSERT_TRUE(tool.waitForFinished(kTimeoutMs));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 }
 
 TEST_F(InstanceTest, KillWithoutARunningInstanceJustEnds) {

@@ -34,16 +34,16 @@ constexpr model::KeySlot kG3SlotA = 258;
 constexpr model::KeySlot kG3SlotB = 267;
 
 model::AssignmentEntry At(WindowRig& rig, model::KeySlot slot, int profile = 0) {
-    auto lock = rig.context->store.working.Lock();
-    return rig.context->store.working.EntryAt(profile, slot);
+    auto lock = rig.context->session().store().working.Lock();
+    return rig.context->session().store().working.EntryAt(profile, slot);
 }
 
 void Put(WindowRig& rig, model::KeySlot slot, AssignmentType type, std::uint32_t value = 0) {
     model::AssignmentEntry entry = At(rig, slot);
     entry.type = static_cast<std::uint16_t>(type);
     entry.value = value;
-    auto lock = rig.context->store.working.Lock();
-    rig.context->store.working.SetEntry(0, slot, entry);
+    auto lock = rig.context->session().store().working.Lock();
+    rig.context->session().store().working.SetEntry(0, slot, entry);
 }
 
 // The window shown on a plugged keyboard whose profile 0 is current.
@@ -51,7 +51,7 @@ void StartShown(WindowRig& rig) {
     rig.Init();
     ASSERT_TRUE(rig.WaitReady());
     ASSERT_TRUE(rig.WaitFor([&] { return rig.window->isVisible(); }));
-    ASSERT_TRUE(rig.WaitFor([&] { return rig.context->deviceState.currentProfile.load() == 0; }));
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.context->session().CachedProfile() == 0; }));
 }
 
 void ClickButton(WindowRig& rig, int buttonId) {
@@ -99,7 +99,7 @@ TEST(KeyboardView, MediaFunctionChosenForAKeyReachesTheKeyboardAndMarksTheKey) {
 
     ClickButton(rig, Dlg::kIdApply);
     ASSERT_TRUE(rig.WaitFor([&] { return !rig.window->ApplyPending() && !rig.window->Busy(); }));
-    const model::KeyTable matrix = rig.context->deviceState.defaultMatrix.Copy();
+    const model::KeyTable matrix = rig.context->session().deviceState().defaultMatrix.Copy();
     int position = -1;
     for (int p = 0; p < model::kMatrixPositions; ++p) {
         if (model::PositionKey(matrix, p) == kF1Slot) {
@@ -208,7 +208,7 @@ TEST(KeyboardView, CurrentProfileButtonDoesNotSelectAgainButAnotherDoes) {
     StartShown(rig);
     std::mutex mutex;
     std::vector<std::uint8_t> commands;
-    rig.context->engine().SetTraceObserver([&](char direction, std::span<const std::uint8_t> r) {
+    rig.context->session().SetTrace([&](char direction, std::span<const std::uint8_t> r) {
         if (direction == '>' && r.size() > device::report::kCommand) {
             std::lock_guard lock(mutex);
             commands.push_back(r[device::report::kCommand]);
@@ -229,7 +229,7 @@ TEST(KeyboardView, CurrentProfileButtonDoesNotSelectAgainButAnotherDoes) {
     EXPECT_GT(settingsWrites(), 0);
     EXPECT_TRUE(rig.window->Button(KeyboardView::kIdProfile1 + 2)->IsCheckedLook());
     EXPECT_FALSE(rig.window->Button(KeyboardView::kIdProfile1)->IsCheckedLook());
-    rig.context->engine().SetTraceObserver(nullptr);
+    rig.context->session().SetTrace(nullptr);
 }
 
 TEST(KeyboardView, ReportRateLatchesItsButtonAndWritesTheCurrentProfilesByte) {

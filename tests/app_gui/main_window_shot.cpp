@@ -23,12 +23,13 @@ void AssignSomeKeys(q804::testing::WindowRig& rig) {
                                                           {0x3B, AssignmentType::kMedia},
                                                           {256, AssignmentType::kMedia}};
     {
-        auto lock = rig.context->store.working.Lock();
+        auto lock = rig.context->session().store().working.Lock();
         for (const auto& [slot, type] : assignments) {
-            q804::model::AssignmentEntry entry = rig.context->store.working.EntryAt(0, slot);
+            q804::model::AssignmentEntry entry =
+                rig.context->session().store().working.EntryAt(0, slot);
             entry.type = static_cast<std::uint16_t>(type);
             entry.value = type == AssignmentType::kMedia ? 1 : 0;
-            rig.context->store.working.SetEntry(0, slot, entry);
+            rig.context->session().store().working.SetEntry(0, slot, entry);
         }
     }
     rig.window->AssignmentEditor().RefreshAllKeyTooltips();

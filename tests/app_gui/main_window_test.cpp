@@ -4,11 +4,11 @@
 #include <QtTest/QTest>
 #include <thread>
 
-#include "shell/firmware_gate.h"
-#include "shell/shell_messages.h"
 #include "device/sim/keyboard_memory.h"
 #include "model/profile_file.h"
 #include "model/profiles.h"
+#include "shell/firmware_gate.h"
+#include "shell/shell_messages.h"
 #include "tests/app_gui/window_rig.h"
 #include "ui/main/about_box.h"
 #include "ui/main/busy_indicator.h"
@@ -23,15 +23,15 @@ using Dlg = CQuorvaneDlg;
 constexpr int kKeyASlot = 0x1E;
 
 model::AssignmentEntry EntryOfA(ApplicationContext& context) {
-    auto lock = context.store.working.Lock();
-    return context.store.working.EntryAt(0, kKeyASlot);
+    auto lock = context.session().store().working.Lock();
+    return context.session().store().working.EntryAt(0, kKeyASlot);
 }
 
 void DisableKeyA(WindowRig& rig) {
     model::AssignmentEntry disabled;
     disabled.type = static_cast<std::uint16_t>(model::AssignmentType::kDisabled);
-    auto lock = rig.context->store.working.Lock();
-    rig.context->store.working.SetEntry(0, kKeyASlot, disabled);
+    auto lock = rig.context->session().store().working.Lock();
+    rig.context->session().store().working.SetEntry(0, kKeyASlot, disabled);
 }
 
 bool RunApply(WindowRig& rig) {
@@ -78,7 +78,7 @@ TEST(MainWindowPresence, ArrivalOpensOnceUnplugClosesAndHidesReplugDoesNotReopen
     ASSERT_TRUE(rig.WaitFor([&] { return rig.tray.Icon() == shell::kIconNoKeyboard; }));
     EXPECT_FALSE(rig.window->isVisible());
     EXPECT_TRUE(rig.window->AboutBox() == nullptr || !rig.window->AboutBox()->isVisible());
-    EXPECT_EQ(rig.context->deviceState.currentProfile, -1);
+    EXPECT_EQ(rig.context->session().CachedProfile(), -1);
 
     rig.keyboard->Plug();
     ASSERT_TRUE(rig.WaitFor([&] { return rig.tray.Icon() == shell::kIconKeyboard; }));
@@ -289,14 +289,14 @@ TEST(MainWindowFiles, CorruptRestoreIsRefusedAndChangesNothing) {
     ASSERT_TRUE(rig.WaitReady());
     rig.prompter.fileToOpen =
         QString::fromStdString(rig.dir.Write("broken.fwc", std::string(40000, 'x')).string());
-    const auto imageBefore = *rig.context->store.working.image();
+    const auto imageBefore = *rig.context->session().store().working.image();
     const auto memoryBefore = rig.keyboard->Memory();
     rig.window->OnCommand(Dlg::kCmdRestore);
     ASSERT_TRUE(
         rig.WaitFor([&] { return rig.prompter.HasMessage(rig.Text("MAIN_PROMPT_INPORT")); }));
     ASSERT_TRUE(rig.WaitFor([&] { return !rig.window->Busy(); }));
-    EXPECT_TRUE(
-        std::ranges::equal(rig.context->store.working.image()->bytes(), imageBefore.bytes()));
+    EXPECT_TRUE(std::ranges::equal(rig.context->session().store().working.image()->bytes(),
+                                   imageBefore.bytes()));
     EXPECT_EQ(rig.keyboard->Memory(), memoryBefore);
     EXPECT_FALSE(rig.window->ApplyPending());
 }

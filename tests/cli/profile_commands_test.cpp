@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/assignment_text.h"
 #include "cli/q804ctl.h"
 #include "common/byte_io.h"
 #include "device/sim/keyboard_memory.h"
@@ -77,6 +78,7 @@ class ProfileCommands : public ::testing::Test {
     std::map<std::string, std::string> env{{"HOME", home.path().string()},
                                            {"XDG_DATA_HOME", (home / "data").string()},
                                            {"XDG_CONFIG_HOME", (home / "config").string()},
+                                           {"XDG_RUNTIME_DIR", home.path().string()},
                                            {"LANG", "en_US.UTF-8"}};
 };
 
@@ -139,6 +141,55 @@ TEST_F(ProfileCommands, BadArgumentsAreUsageErrorsAndChangeNothing) {
                                            << result.err;
     }
     EXPECT_EQ(ReadText(state), before);
+}
+
+TEST_F(ProfileCommands, KeysTheKeyboardCannotSendAreRefusedByName) {
+    ASSERT_EQ(Sim({"assign", "A", "key:Right Win"}).code, kExitOk);
+    const std::string stateBefore = ReadText(state);
+    const fs::path working = home / "data" / "Veltrano Q804 RGB" / "$Profile0";
+    const std::string workingBefore = ReadText(working);
+    struct Case {
+        const char* target;
+        const char* key;  // as the message names it
+    };
+    const Case cases[] = {
+        {"key:power", "Power"},
+        {"key:Sleep", "Sleep"},
+        {"key:Wake", "Wake"},
+        {"key:F13", "F13"},
+        {"key:Sys Req", "Sys Req"},
+        {"key:Copy", "Copy"},
+        {"key:Cut", "Cut"},
+        {"key:Paste", "Paste"},
+        {"key:Pan Left", "Pan Left"},
+        {"key:Mute", "Mute"},
+        {"key:Double Click", "Double Click"},
+        {"key:Zoom+", "Zoom+"},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = Sim({"assign", "B", c.target});
+        EXPECT_EQ(result.code, kExitUsage) << c.target;
+        EXPECT_NE(result.err.find("cannot send '" + std::string(c.key) + "'"), std::string::npos)
+            << result.err;
+    }
+    // A media key points to the target that can send it.
+    EXPECT_NE(Sim({"assign", "B", "key:Mute"}).err.find("media:Mute"), std::string::npos);
+    EXPECT_EQ(ReadText(state), stateBefore);
+    EXPECT_EQ(ReadText(working), workingBefore);
+
+    // Modifiers and mouse buttons named as keys are sent.
+    ASSERT_EQ(Sim({"assign", "B", "key:Right Alt"}).code, kExitOk);
+    ASSERT_EQ(Sim({"assign", "C", "key:Middle Button"}).code, kExitOk);
+    EXPECT_EQ(Record(Memory(), 0, 0x030), (model::DeviceKeyRecord{0x02, 0x01, 0x40}));
+    EXPECT_EQ(Record(Memory(), 0, 0x02E), (model::DeviceKeyRecord{0x01, 0x01, 0x04}));
+}
+
+TEST(ParseTarget, AKeyTheKeyboardCannotSendIsRefusedAsBadInput) {
+    constexpr int kSlotOfB = 0x30;
+    const auto refused = ParseTarget("key:Sleep", kSlotOfB);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, ErrorCode::kRefused);
+    EXPECT_EQ(refused.error().languageKey, "KEY_CANNOT_SEND");
 }
 
 TEST_F(ProfileCommands, BackupAndRestoreRoundTrip) {
@@ -220,7 +271,7 @@ TEST_F(ProfileCommands, KeyboardLeavingDuringARestoreIsAnError) {
     ASSERT_EQ(Sim({"backup", backup.string()}).code, kExitOk);
     const RunResult result = Run({"restore", backup.string()}, [](CliContext& context) {
         auto keyboard = device::sim::SimulatedKeyboard::Create().value();
-        keyboard->UnplugAfter(40);  // the arrival reads and part of the upload
+        keyboard->UnplugAfter(20);  // the arrival reads (8 reports) and part of the upload
         context.UseService(std::move(keyboard));
         context.UseTiming({.replyTimeout = std::chrono::milliseconds(50),
                            .retryPause = std::chrono::milliseconds(1),

@@ -19,6 +19,7 @@
 #include "device/sim/keyboard_memory.h"
 #include "device/sim/simulated_keyboard.h"
 #include "device/wire_trace.h"
+#include "session/keyboard_owner.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -44,6 +45,7 @@ class Q804ctl : public ::testing::Test {
         : env{{"HOME", home.path().string()},
               {"XDG_DATA_HOME", (home / "data").string()},
               {"XDG_CONFIG_HOME", (home / "config").string()},
+              {"XDG_RUNTIME_DIR", home.path().string()},
               {"LANG", "en_US.UTF-8"}} {}
 
     RunResult Run(const std::vector<std::string>& args,
@@ -222,7 +224,7 @@ TEST_F(Q804ctl, KeyboardErrorsAndMissingKeyboardsHaveTheirOwnExitCodes) {
 
     RunResult silent = Run({"info"}, Serve([](auto& keyboard) { keyboard.DropReplies(3); }));
     EXPECT_EQ(silent.code, kExitKeyboardError);
-    EXPECT_NE(silent.err.find("-2 "), std::string::npos) << silent.err;
+    EXPECT_NE(silent.err.find("(-2)"), std::string::npos) << silent.err;
 
     RunResult absent = Run({"info", "--json"}, Serve([](auto& keyboard) { keyboard.Unplug(); }));
     EXPECT_EQ(absent.code, kExitNoKeyboard);
@@ -306,6 +308,16 @@ TEST_F(Q804ctl, SimNewKeepsAnExistingFileUnlessForced) {
     EXPECT_EQ(Run({"sim", "new", state.string(), "--macro-units", "2"}).code, kExitUsage);
     EXPECT_EQ(ReadText(state), before);
     EXPECT_EQ(Run({"sim", "new", state.string(), "--macro-units", "2", "--force"}).code, kExitOk);
+    EXPECT_EQ(device::sim::LoadStateFile(state).value().MacroUnits(), 2);
+
+    // Not while a program has that keyboard.
+    auto owner = session::KeyboardOwner::Acquire(
+        session::KeyboardLockFile(::geteuid(), home.path().c_str(), &state), "q804-config",
+        std::chrono::milliseconds(0));
+    ASSERT_TRUE(owner);
+    const RunResult refused = Run({"sim", "new", state.string(), "--macro-units", "3", "--force"});
+    EXPECT_EQ(refused.code, kExitKeyboardInUse);
+    EXPECT_NE(refused.err.find("in use by q804-config"), std::string::npos) << refused.err;
     EXPECT_EQ(device::sim::LoadStateFile(state).value().MacroUnits(), 2);
 }
 

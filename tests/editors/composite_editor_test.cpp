@@ -351,6 +351,53 @@ TEST_F(CompositeEditorTest, TheWindowsKeyTakenWithTheMouseChosenIsWhatOkStores) 
     EXPECT_EQ(At(0x1E).value, 0x15Bu);
 }
 
+TEST_F(CompositeEditorTest, AKeyTheKeyboardCannotSendIsReportedAndNotCaptured) {
+    struct Case {
+        const char* what;
+        unsigned evdev;
+        KeyCode code;
+    };
+    const Case cases[] = {
+        {"F13", KEY_F13, 0x064},
+        {"Power", KEY_POWER, 0x15E},
+        {"Sleep", KEY_SLEEP, 0x15F},
+        {"Wake", KEY_WAKEUP, 0x163},
+    };
+    for (const auto& c : cases) {
+        Put(0x3A, 2, 0x15C);  // Right Win
+        Open(kButtonCaps);
+        const CaptureOutcome outcome = editor.OnKeyEvent(Press(c.evdev));
+        EXPECT_TRUE(outcome.swallow) << c.what;
+        EXPECT_EQ(outcome.captured, kNoKey) << c.what;
+        EXPECT_EQ(outcome.unsendable, c.code) << c.what;
+        EXPECT_EQ(editor.fieldCode(), 0x15C) << c.what << ": the field keeps what it showed";
+        EXPECT_EQ(editor.capturedCode(), 0x15C) << c.what;
+        EXPECT_FALSE(editor.applyEnabled()) << c.what;
+
+        // After another key was captured, that key stays what OK stores.
+        editor.OnKeyEvent(Press(KEY_B));
+        editor.OnKeyEvent(Press(c.evdev));
+        EXPECT_EQ(editor.fieldCode(), 0x030) << c.what;
+        EXPECT_TRUE(editor.Apply(store)) << c.what;
+        editor.Close();
+        EXPECT_EQ(At(0x3A), (AssignmentEntry{.type = 2, .value = 0x030})) << c.what;
+    }
+}
+
+TEST_F(CompositeEditorTest, AnUnsendableKeyIsReportedOncePerPressAndOnlyWhenItWouldBeTaken) {
+    Open(kButtonA);
+    EXPECT_EQ(editor.OnKeyEvent(Press(KEY_F13)).unsendable, 0x064);
+    KeyEventWords held = Press(KEY_F13);
+    held.autoRepeat = true;
+    EXPECT_EQ(editor.OnKeyEvent(held).unsendable, kNoKey) << "a held key";
+    EXPECT_EQ(editor.OnKeyEvent(Press(KEY_F13, false)).unsendable, kNoKey) << "its release";
+    editor.ChooseMouse();
+    const CaptureOutcome mouse = editor.OnKeyEvent(Press(KEY_F13));
+    EXPECT_TRUE(mouse.swallow);
+    EXPECT_EQ(mouse.unsendable, kNoKey) << "with the mouse chosen no key is taken";
+    EXPECT_EQ(editor.keyChoice(), KeyChoice::kMouse);
+}
+
 TEST_F(CompositeEditorTest, KeysPassWhileAnotherPageIsShownOrTheEditorIsClosed) {
     Open(kButtonA);
     editor.ClickTab(Page::kMedia);

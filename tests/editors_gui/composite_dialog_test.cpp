@@ -43,7 +43,8 @@ class CompositeDialogTest : public EditorFixture {
 };
 
 TEST_F(CompositeDialogTest, AMediaKeyChosenInTheEditorReachesTheKeyboardsKeyTable) {
-    ASSERT_EQ(model::ReadKeyboardBasics(*rig.engine, state).defaultMatrix, 1);
+    ASSERT_TRUE(rig.session->ReadKeyboardBasics());
+    ASSERT_TRUE(rig.session->LoadWorkingFile());
 
     // The main window's key button: a click runs the editor modally.
     QPushButton keyButton;
@@ -63,8 +64,8 @@ TEST_F(CompositeDialogTest, AMediaKeyChosenInTheEditorReachesTheKeyboardsKeyTabl
     EXPECT_EQ(highlights, (std::vector<std::pair<int, bool>>{{kF1, true}, {kF1, false}}));
 
     // The main window's Apply.
-    ASSERT_EQ(model::ApplyToKeyboard(store, *rig.engine, state, false, nullptr), 1);
-    const model::KeyTable matrix = state.defaultMatrix.Copy();
+    ASSERT_TRUE(rig.session->Apply(false));
+    const model::KeyTable matrix = rig.session->deviceState().defaultMatrix.Copy();
     int position = -1;
     for (int p = 0; p < model::kMatrixPositions; ++p) {
         if (model::PositionKey(matrix, p) == 0x03B) {
@@ -80,7 +81,8 @@ TEST_F(CompositeDialogTest, AMediaKeyChosenInTheEditorReachesTheKeyboardsKeyTabl
 }
 
 TEST_F(CompositeDialogTest, ThreeRemapsAreReadBackFromTheKeyboardAfterARestart) {
-    ASSERT_EQ(model::ReadKeyboardBasics(*rig.engine, state).defaultMatrix, 1);
+    ASSERT_TRUE(rig.session->ReadKeyboardBasics());
+    ASSERT_TRUE(rig.session->LoadWorkingFile());
     auto edit = [&](model::KeyButtonId button, const std::function<void()>& choose) {
         QTimer::singleShot(0, [&] {
             choose();
@@ -94,22 +96,16 @@ TEST_F(CompositeDialogTest, ThreeRemapsAreReadBackFromTheKeyboardAfterARestart) 
         QTest::keyClick(Find<QComboBox>(id::kMediaList), Qt::Key_Down);
     });
     edit(kF1, [&] { Click(id::kChooseMouse); });  // the first mouse entry: left button
-    ASSERT_EQ(model::ApplyToKeyboard(store, *rig.engine, state, false, nullptr), 1);
+    ASSERT_TRUE(rig.session->Apply(false));
 
-    // A new start: everything comes from the keyboard again.
-    model::AssignmentStore restarted;
-    model::DeviceState restartedState;
-    model::ProfileContext context{
-        .store = restarted,
-        .engine = *rig.engine,
-        .state = restartedState,
-        .paths = ResolvePerUserPaths({dir / "data", dir / "config"}),
-        .userModeTemplate = {},
-        .unnamedMacroPrefix = u"Macro ",
-        .show = nullptr,
-    };
-    ASSERT_EQ(model::ReadKeyboardBasics(*rig.engine, restartedState).defaultMatrix, 1);
-    ASSERT_TRUE(model::ReloadFromKeyboard(context));
+    // A new start without a working file: everything comes from the keyboard again.
+    std::filesystem::remove(rig.session->WorkingFile());
+    {
+        auto lock = store.working.Lock();
+        store.InstallNewDefaultStore();
+    }
+    ASSERT_EQ(rig.session->ReloadFromKeyboard().kind, model::ReloadOutcome::Kind::kLoaded);
+    model::AssignmentStore& restarted = store;
     const auto entry = [&](model::KeySlot slot) { return restarted.working.EntryAt(0, slot); };
     EXPECT_EQ(entry(0x3A).type, 2);
     EXPECT_EQ(entry(0x3A).value, 0x15Cu) << "Caps Lock as Right Win";
@@ -172,6 +168,19 @@ TEST_F(CompositeDialogTest, TheSingleKeyPageTakesKeysAndSwallowsThem) {
     send(QEvent::KeyPress, 5300);  // pressed again
     EXPECT_EQ(captures, 1);
     EXPECT_EQ(Dialog().Editor().capturedCode(), 0x02E);
+}
+
+TEST_F(CompositeDialogTest, AKeyTheKeyboardCannotSendIsRefusedWithAMessage) {
+    ShowFor(kKeyA);
+    Press(Qt::Key_B);
+    int captures = 0;
+    QObject::connect(&Dialog(), &Quorvane_DlgComposite::keyCaptured, [&] { ++captures; });
+    Press(Qt::Key_F13);
+    EXPECT_EQ(messages, std::vector<std::string>{"KEY_CANNOT_SEND"});
+    EXPECT_EQ(captures, 0);
+    EXPECT_EQ(KeyField()->text(), QString::fromStdString(model::KeyNameOfCode(*language, 0x030)));
+    Click(id::kOk);
+    EXPECT_EQ(At(0, 0x1E), (model::AssignmentEntry{.type = 2, .value = 0x030}));
 }
 
 TEST_F(CompositeDialogTest, WithTheMouseChosenKeysAreSwallowedButOnlyTheWindowsKeysCount) {
@@ -305,7 +314,7 @@ TEST_F(CompositeDialogTest, NothingOpensForAnUnknownButtonOrWithoutAKeyboard) {
     EXPECT_TRUE(messages.empty());
 
     rig.keyboard->Unplug();
-    state.currentProfile = -1;
+    rig.session->ForgetProfile();
     EXPECT_EQ(Dialog().OpenForKey(kKeyA), Quorvane_DlgComposite::kNotAKey);
     EXPECT_EQ(messages, std::vector<std::string>{"MAIN_NO_DEVICE_PROMPT"});
     EXPECT_FALSE(Dialog().isVisible());
@@ -336,15 +345,17 @@ TEST_F(CompositeDialogTest, ClearOnTheMediaPageThenOkRestoresTheFactoryFunction)
     EXPECT_EQ(At(0, 0x3B), model::AssignmentEntry{});
 }
 
-TEST_F(CompositeDialogTest, TheEditorsApplyStoresRefreshesTheKeysAndRunsTheMainApply) {
+TEST_F(CompositeDialogTest, TheEditorsApplyStoresRefreshesTheKeysAndEnablesTheMainApply) {
     ShowFor(kCapsLock);
     auto* apply = Find<QPushButton>(id::kApply);
     EXPECT_FALSE(apply->isEnabled());
     QTest::keyClick(KeyField(), Qt::Key_Meta);
     ASSERT_TRUE(apply->isEnabled());
+    const auto before = rig.keyboard->Memory().keyTables;
     QTest::mouseClick(apply, Qt::LeftButton);
     EXPECT_EQ(At(0, 0x3A).value, 0x15Bu);
-    EXPECT_EQ(mainApplyRuns, 1);
+    EXPECT_EQ(mainApplyEnabled, 1);
+    EXPECT_EQ(rig.keyboard->Memory().keyTables, before) << "only the main Apply writes";
     EXPECT_FALSE(apply->isEnabled());
     EXPECT_TRUE(Dialog().isVisible()) << "Apply leaves the editor open";
     ASSERT_EQ(looks.size(), 115u);

@@ -22,9 +22,8 @@ EditorFixture::~EditorFixture() {
 
 EditorServices EditorFixture::Services() {
     EditorServices services{
+        .session = *rig.session,
         .store = store,
-        .deviceState = state,
-        .engine = *rig.engine,
         .language = *language,
         .paintHooks = hooks,
         .skinDir = std::filesystem::path(Q804_RUNTIME_DIR) / "Skins",
@@ -34,7 +33,6 @@ EditorServices EditorFixture::Services() {
     services.colourSelectMode = [this] { return colourMode; };
     services.keyScreenRect = [this](model::KeyButtonId) { return keyRect; };
     services.enableMainApply = [this] { ++mainApplyEnabled; };
-    services.runMainApply = [this] { ++mainApplyRuns; };
     services.showKeyLooks = [this](std::span<const model::editor::KeyLook> shown) {
         looks.assign(shown.begin(), shown.end());
     };

@@ -18,9 +18,8 @@
 #include "foundation/settings.h"
 #include "lang/language.h"
 #include "model/assignment_store.h"
-#include "model/device_state.h"
 #include "model/editor/key_looks.h"
-#include "tests/support/keyboard_rig.h"
+#include "tests/support/session_rig.h"
 #include "tests/support/temp_dir.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/skin/paint_hook.h"
@@ -53,14 +52,12 @@ class EditorFixture : public ::testing::Test {
     TempDir dir;
     SettingsKey settings;
     std::optional<LanguageTables> language;
-    KeyboardRig rig;
-    model::DeviceState state;
-    model::AssignmentStore store;
+    SessionRig rig;
+    model::AssignmentStore& store = rig.session->store();
     PaintHookRegistry hooks;
 
     // What the main window and the desktop were asked.
     int mainApplyEnabled = 0;
-    int mainApplyRuns = 0;
     std::vector<model::editor::KeyLook> looks;
     std::vector<std::pair<int, bool>> highlights;
     std::vector<std::pair<int, bool>> colourLooks;

@@ -13,7 +13,7 @@
 #include "lang/language.h"
 #include "model/assignment_store.h"
 #include "model/device_state.h"
-#include "tests/support/keyboard_rig.h"
+#include "tests/support/session_rig.h"
 #include "tests/support/temp_dir.h"
 #include "ui/editors/composite_dialog.h"
 
@@ -59,10 +59,8 @@ int main(int argc, char** argv) {
     testing::TempDir dir;
     SettingsKey settings = SettingsKey::Open(dir / "config");
     LanguageTables language(Q804_RUNTIME_DIR, settings, 0x0409);
-    testing::KeyboardRig rig;
-    model::DeviceState state;
-    model::AssignmentStore store;
-    store.InstallNewDefaultStore();
+    testing::SessionRig rig;
+    model::AssignmentStore& store = rig.session->store();
     store.working.macros().push_back(Macro(1, u"Copy and paste", 1));
     store.working.macros().push_back(Macro(2, u"Build and run", 3));
     PaintHookRegistry hooks;
@@ -73,9 +71,8 @@ int main(int argc, char** argv) {
         e.value = value;
         store.working.SetEntry(0, 0x3A, e);  // Caps Lock
     };
-    EditorServices services{.store = store,
-                            .deviceState = state,
-                            .engine = *rig.engine,
+    EditorServices services{.session = *rig.session,
+                            .store = store,
                             .language = language,
                             .paintHooks = hooks,
                             .skinDir = std::filesystem::path(Q804_RUNTIME_DIR) / "Skins",

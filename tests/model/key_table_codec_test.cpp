@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"volume_pseudo_key", {.type = 2, .value = 0x130}, {0x02, 0x02, 0xC0}},
         EncodeCase{"launch_program", {.type = 3, .value = 0}, {0x02, 0x02, 0x39}},
         EncodeCase{"third_macro", {.type = 4, .extra = 2, .value = 7}, {0x05, 0x01, 0x02}},
-        EncodeCase{"missing_macro", {.type = 4, .value = 99}, {0x05, 0x01, 0x00}},
+        EncodeCase{"missing_macro", {.type = 4, .value = 99}, {0x02, 0x02, 0x39}},
+        EncodeCase{"macro_id_0", {.type = 4, .value = 0}, {0x02, 0x02, 0x39}},
         EncodeCase{"stop_macro", {.type = 5}, {0x05, 0x02, 0x00}},
         EncodeCase{"text_block", {.type = 6}, {0, 0, 0}},
         EncodeCase{"media_volume_up", {.type = 7, .value = 6}, {0x03, 0xE9, 0x00}},
@@ -86,6 +87,24 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"function_10", {.type = 8, .value = 10}, {0x05, 0x05, 0x0A}},
         EncodeCase{"unknown_type", {.type = 9, .value = 1}, {0x02, 0x02, 0x39}}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(KeyTableCodec, KeysOfADeletedMacroGetTheirFactoryRecordNotAnotherMacro) {
+    store.working.macros().resize(2);
+    store.working.macros()[0].setId(5);
+    store.working.macros()[1].setId(9);
+    Set(0, 0x001, {.type = 4, .extra = 1, .value = 5});
+    Set(0, 0x01E, {.type = 4, .extra = 1, .value = 9});
+    ASSERT_EQ(RecordAt(Encode(0), kEscPosition), (DeviceKeyRecord{0x05, 0x01, 0x00}));
+
+    // Macro 5 goes; macro 9 moves up to the first position of the macro area.
+    store.working.macros().erase(store.working.macros().begin());
+    const KeyTable table = Encode(0);
+    EXPECT_EQ(RecordAt(table, kEscPosition), (DeviceKeyRecord{0x02, 0x02, 0x29}));
+    EXPECT_EQ(RecordAt(table, kAPosition), (DeviceKeyRecord{0x05, 0x01, 0x00}));
+
+    store.working.macros().clear();
+    EXPECT_EQ(RecordAt(Encode(0), kAPosition), (DeviceKeyRecord{0x02, 0x02, 0x04}));
+}
 
 TEST_F(KeyTableCodec, OnlyTheAskedProfileIsEncoded) {
     Set(0, 0x01E, {.type = 1});

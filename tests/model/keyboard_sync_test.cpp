@@ -61,7 +61,7 @@ class KeyboardSync : public ::testing::Test {
                               state,
                               ResolvePerUserPaths({dir / "data", dir / "config"}),
                               dir / "no-template",
-                              u"Macro ",
+                              [] { return std::u16string(u"Macro "); },
                               [this](std::string_view key, std::string_view argument) {
                                   shown.push_back({std::string(key), std::string(argument)});
                               }};
@@ -123,7 +123,7 @@ TEST_F(KeyboardSync, ApplyWritesTheCurrentProfileOnly) {
     store.working.SetEntry(1, KeySlotOfCode(0x03A), {.type = 2, .value = 0x15C});
     store.working.SetEntry(0, KeySlotOfCode(0x03A), {.type = 1});
     store.working.macros() = {Macro(4, u"hi")};
-    ASSERT_EQ(ApplyToKeyboard(store, *rig.engine, state, false, show), 1);
+    ASSERT_TRUE(ApplyToKeyboard(store, *rig.engine, state, false, show));
     EXPECT_EQ(KeyboardRecord(1, 0x03A), (DeviceKeyRecord{0x02, 0x01, 0x80}));
     EXPECT_EQ(KeyboardRecord(0, 0x03A),
               ReadDeviceKeyRecord(Memory().factoryKeyTable, PositionOf(0x03A) * 3u));
@@ -141,27 +141,33 @@ TEST_F(KeyboardSync, MacroCapacityDecidesNamesAndRefusals) {
     const std::vector<std::uint8_t> before = Memory().macroArea;
 
     state.macroCapacity = static_cast<unsigned>(sizes.withoutNames - 1);
-    EXPECT_EQ(ApplyToKeyboard(store, *rig.engine, state, true, show), 0);
-    EXPECT_EQ(shown, (std::vector<Shown>{{"EXTRA_MACRO_TOO_LONG", ""}}));
+    Status refused = ApplyToKeyboard(store, *rig.engine, state, true, show);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, ErrorCode::kRefused);
+    EXPECT_EQ(refused.error().languageKey, "EXTRA_MACRO_TOO_LONG");
+    EXPECT_TRUE(shown.empty());
     EXPECT_EQ(Memory().macroArea, before);
 
-    shown.clear();
     state.macroCapacity = static_cast<unsigned>(sizes.withoutNames);
-    EXPECT_EQ(ApplyToKeyboard(store, *rig.engine, state, true, show), 1);
+    EXPECT_TRUE(ApplyToKeyboard(store, *rig.engine, state, true, show));
     EXPECT_EQ(shown, (std::vector<Shown>{{"EXTRA_PROFILE_SPACE_TIGHT", ""}}));
     EXPECT_EQ(ReadU16(Memory().macroArea, 6), 0);  // written without names
 
-    shown.clear();
     state.macroCapacity = 0;  // settings never read: even no macros do not fit
     store.working.macros().clear();
-    EXPECT_EQ(ApplyToKeyboard(store, *rig.engine, state, true, show), 0);
-    EXPECT_EQ(shown, (std::vector<Shown>{{"EXTRA_MACRO_TOO_LONG", ""}}));
+    refused = ApplyToKeyboard(store, *rig.engine, state, true, show);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().languageKey, "EXTRA_MACRO_TOO_LONG");
 }
 
 TEST_F(KeyboardSync, AFailedStepFailsTheUpload) {
     store.working.SetEntry(0, KeySlotOfCode(0x01E), {.type = 1});
-    rig.keyboard->UnplugAfter(3);  // begin, then the macro area's first chunks
-    EXPECT_NE(ApplyToKeyboard(store, *rig.engine, state, true, show), 1);
+    rig.keyboard->UnplugAfter(3);  // begin, the macro area, the first key table's first chunk
+    Status failed = ApplyToKeyboard(store, *rig.engine, state, true, show);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().code, ErrorCode::kNoKeyboard);
+    EXPECT_NE(failed.error().message.find("key table of profile 1"), std::string::npos)
+        << failed.error().message;  // the failing step
 }
 
 TEST_F(KeyboardSync, ExportThenRestoreGivesBackTheAssignments) {
@@ -176,7 +182,7 @@ TEST_F(KeyboardSync, ExportThenRestoreGivesBackTheAssignments) {
 
     ProfileContext context = Context();
     ASSERT_TRUE(EnsurePerUserFolder(context.paths, context.userModeTemplate));
-    ASSERT_EQ(RestoreFromFile(context, original), 1);
+    ASSERT_TRUE(RestoreFromFile(context, original));
     EXPECT_TRUE(shown.empty());
 
     const auto backup = dir / "backup.fwc";
@@ -208,7 +214,7 @@ TEST_F(KeyboardSync, ExportOfAnAreaWithoutItsMarkHasNoMacros) {
 
 TEST_F(KeyboardSync, ExportOfADamagedAreaIsAnErrorAndKeepsTheOldFile) {
     store.working.macros() = {Macro(1, u"m")};
-    ASSERT_EQ(ApplyToKeyboard(store, *rig.engine, state, true, show), 1);
+    ASSERT_TRUE(ApplyToKeyboard(store, *rig.engine, state, true, show));
     const auto path = dir / "export.fwc";
     ASSERT_TRUE(ExportKeyboardToFile(*rig.engine, state, path, u"M"));
     const std::string good = testing::ReadText(path);
@@ -223,7 +229,7 @@ TEST_F(KeyboardSync, ExportOfADamagedAreaIsAnErrorAndKeepsTheOldFile) {
 TEST_F(KeyboardSync, CorruptRestoreChangesNothing) {
     ProfileContext context = Context();
     ASSERT_TRUE(EnsurePerUserFolder(context.paths, context.userModeTemplate));
-    ASSERT_TRUE(ReloadFromKeyboard(context));
+    ASSERT_EQ(ReloadFromKeyboard(context).kind, ReloadOutcome::Kind::kLoaded);
     const std::string workingFile = testing::ReadText(ProfileFilePath(context.paths, 0));
     const KeyboardMemory before = Memory();
     store.working.SetEntry(0, 5, {.type = 1});
@@ -232,13 +238,17 @@ TEST_F(KeyboardSync, CorruptRestoreChangesNothing) {
     std::vector<std::uint8_t> bytes(image.bytes().begin(), image.bytes().end());
     bytes[31] ^= 1;  // checksum
     const auto bad = dir.Write("bad.fwc", std::string(bytes.begin(), bytes.end()));
-    EXPECT_EQ(RestoreFromFile(context, bad), 0);
-    EXPECT_EQ(shown, (std::vector<Shown>{{"PROFILE_FORMAT_ERROR", bad.string()},
-                                         {"MAIN_PROMPT_INPORT", ""}}));
+    Status restored = RestoreFromFile(context, bad);
+    ASSERT_FALSE(restored);
+    EXPECT_EQ(restored.error().code, ErrorCode::kRefused);
+    EXPECT_EQ(restored.error().languageKey, "MAIN_PROMPT_INPORT");
+    EXPECT_EQ(shown, (std::vector<Shown>{{"PROFILE_FORMAT_ERROR", bad.string()}}));
 
     shown.clear();
-    EXPECT_EQ(RestoreFromFile(context, dir.Write("short.fwc", "tiny")), 0);
-    EXPECT_EQ(shown, (std::vector<Shown>{{"MAIN_PROMPT_INPORT", ""}}));
+    restored = RestoreFromFile(context, dir.Write("short.fwc", "tiny"));
+    ASSERT_FALSE(restored);
+    EXPECT_EQ(restored.error().languageKey, "MAIN_PROMPT_INPORT");
+    EXPECT_TRUE(shown.empty());
 
     EXPECT_EQ(Memory(), before);
     EXPECT_EQ(testing::ReadText(ProfileFilePath(context.paths, 0)), workingFile);
@@ -250,53 +260,9 @@ TEST_F(KeyboardSync, ReloadWithoutAKeyboardInstallsADefaultStore) {
     store.working.SetEntry(0, 5, {.type = 1});
     rig.keyboard->Unplug();
     state.currentProfile = -1;
-    EXPECT_FALSE(ReloadFromKeyboard(context));
+    EXPECT_EQ(ReloadFromKeyboard(context).kind, ReloadOutcome::Kind::kDefaultStore);
     EXPECT_EQ(store.working.EntryAt(0, 5), AssignmentEntry{});
     EXPECT_TRUE(store.working.hasImage());
-}
-
-TEST_F(KeyboardSync, ProfileSwitchRules) {
-    ProfileContext context = Context();
-    ASSERT_TRUE(EnsurePerUserFolder(context.paths, context.userModeTemplate));
-    ASSERT_TRUE(ReloadFromKeyboard(context));
-    bool editorOpen = false;
-    bool pending = false;
-    int asked = 0;
-    int refreshed = 0;
-    SelectProfileHooks hooks{
-        .editorOpen = [&] { return editorOpen; },
-        .changesPending = [&] { return pending; },
-        .askYesNo =
-            [&](std::string_view key) {
-                EXPECT_EQ(key, "PROFILE_SELECT_PROMPT");
-                ++asked;
-                return false;
-            },
-        .applyNow = [] { return true; },
-        .discardPending = [&] { pending = false; },
-        .profileSelected = {},
-        .refreshView = [&] { ++refreshed; },
-    };
-    EXPECT_TRUE(SelectProfile(context, 3, hooks));  // 3 and above select the first profile
-    EXPECT_EQ(Memory().CurrentProfile(), 0);
-    EXPECT_TRUE(SelectProfile(context, 2, hooks));
-    EXPECT_EQ(Memory().CurrentProfile(), 2);
-    EXPECT_TRUE(SelectProfile(context, -1, hooks));  // selects nothing, still refreshes
-    EXPECT_EQ(Memory().CurrentProfile(), 2);
-    EXPECT_EQ(refreshed, 3);
-
-    editorOpen = true;
-    EXPECT_FALSE(SelectProfile(context, 1, hooks));
-    EXPECT_EQ(shown.back(), (Shown{"PROFILE_SEELCT_PROMPT2", ""}));
-    editorOpen = false;
-
-    // Unapplied edits and "No": the edits are dropped from the working file, then switched.
-    store.working.SetEntry(0, 5, {.type = 1});
-    pending = true;
-    EXPECT_TRUE(SelectProfile(context, 1, hooks));
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(store.working.EntryAt(0, 5), AssignmentEntry{});
-    EXPECT_EQ(Memory().CurrentProfile(), 1);
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include <map>
 
-#include "session/keyboard_connection.h"
 #include "common/file_io.h"
 #include "device/sim/keyboard_memory.h"
 #include "device/sim/simulated_keyboard.h"
+#include "session/state_file.h"
 #include "tests/support/keyboard_rig.h"
 #include "tests/support/temp_dir.h"
 
@@ -52,7 +52,7 @@ ContextOptions SimulatedOptions(FakeEnvironment& env, const std::filesystem::pat
     return options;
 }
 
-TEST(KeyboardConnection, DefaultStateFileIsMadeOnceInThePerUserFolder) {
+TEST(SimulatorStateFile, DefaultStateFileIsMadeOnceInThePerUserFolder) {
     testing::TempDir dir;
     const PerUserPaths paths = ResolvePerUserPaths({dir / "data", dir / "config"});
     auto keyboard = OpenSimulatedKeyboard(std::nullopt, paths, dir / "no-template");
@@ -67,7 +67,7 @@ TEST(KeyboardConnection, DefaultStateFileIsMadeOnceInThePerUserFolder) {
     EXPECT_EQ(again.value()->Memory().keyTables[0], 0x42);
 }
 
-TEST(KeyboardConnection, DamagedStateFileIsRefusedAndKept) {
+TEST(SimulatorStateFile, DamagedStateFileIsRefusedAndKept) {
     testing::TempDir dir;
     const PerUserPaths paths = ResolvePerUserPaths({dir / "data", dir / "config"});
     const auto state = dir.Write("broken.state", "not a keyboard");
@@ -83,14 +83,14 @@ TEST(ApplicationContext, OpensTheSimulatedKeyboardWithTheModelOnIt) {
     EXPECT_TRUE(context.warnings().empty());
     EXPECT_TRUE(std::filesystem::is_directory(context.perUser.folder));
     ASSERT_TRUE(context.OpenKeyboard());
-    ASSERT_NE(context.simulator(), nullptr);
-    context.link().RegisterDeviceReads();
-    EXPECT_EQ(context.engine().GetDeviceCount(), 1);
-    // The profile operations work on the context's own store, engine and folders.
-    EXPECT_EQ(&context.profiles().store, &context.store);
-    EXPECT_EQ(context.profiles().paths.folder, context.perUser.folder);
-    EXPECT_TRUE(model::ReloadFromKeyboard(context.profiles()));
-    EXPECT_TRUE(std::filesystem::is_regular_file(model::ProfileFilePath(context.perUser, 0)));
+    session::KeyboardSession& keyboard = context.session();
+    ASSERT_TRUE(keyboard.Simulating());
+    keyboard.StartEvents({});
+    EXPECT_EQ(keyboard.KeyboardCount(), 1);
+    // The session works in the context's folders.
+    EXPECT_EQ(keyboard.WorkingFile().parent_path(), context.perUser.folder);
+    EXPECT_EQ(keyboard.ReloadFromKeyboard().kind, model::ReloadOutcome::Kind::kLoaded);
+    EXPECT_TRUE(std::filesystem::is_regular_file(keyboard.WorkingFile()));
     EXPECT_EQ(context.Text("MAIN_CAPTION"), "Veltrano Q804 RGB");
 }
 
@@ -103,10 +103,11 @@ TEST(ApplicationContext, UnusableFoldersAreWarningsNotFailures) {
     ApplicationContext context(SimulatedOptions(env, NewStateFile(dir / "kb.state")));
     EXPECT_EQ(context.warnings().size(), 2u);
     ASSERT_TRUE(context.OpenKeyboard());
-    context.link().RegisterDeviceReads();
+    context.session().StartEvents({});
     // Nothing can be kept on disk, but the keyboard still answers and nothing crashes.
-    EXPECT_FALSE(model::ReloadFromKeyboard(context.profiles()));
-    EXPECT_TRUE(context.store.working.hasImage());
+    const model::ReloadOutcome outcome = context.session().ReloadFromKeyboard();
+    EXPECT_TRUE(outcome.problem);
+    EXPECT_TRUE(context.session().store().working.hasImage());
     EXPECT_EQ(testing::ReadText(dir / "data-file"), "x");
 }
 
@@ -116,7 +117,6 @@ TEST(ApplicationContext, DamagedStateFileStopsTheKeyboardFromOpening) {
     ApplicationContext context(SimulatedOptions(env, dir.Write("kb.state", "garbage")));
     EXPECT_FALSE(context.OpenKeyboard());
     EXPECT_FALSE(context.keyboardOpen());
-    EXPECT_EQ(context.simulator(), nullptr);
 }
 
 }  // namespace

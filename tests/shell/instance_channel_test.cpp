@@ -28,6 +28,24 @@ TEST(InstanceRequest, TravelsAsTwoLittleEndianWords) {
     EXPECT_FALSE(DecodeInstanceRequest(tooLong));
 }
 
+TEST(InstanceRequest, OnlyOpenAndQuitAreAcceptedFromOtherProcesses) {
+    const std::pair<InstanceRequest, bool> cases[] = {
+        {{shell::kMsgOpenOrVersion, shell::kCodeOpen}, true},
+        {{shell::kMsgQuit, shell::kCodeKill}, true},
+        {{shell::kMsgOpenOrVersion, shell::kCodeVersion}, false},  // the firmware gate
+        {{shell::kMsgProfileRefresh, shell::kCodeProfile}, false},
+        {{shell::kMsgInitDone, shell::kCodeInit}, false},
+        {{shell::kMsgRelabel, shell::kCodeLang}, false},
+        {{shell::kMsgCloseEditors, 0}, false},
+        {{shell::kMsgQuit, shell::kCodeOpen}, false},
+        {{0, 0}, false},
+    };
+    for (const auto& [request, accepted] : cases) {
+        EXPECT_EQ(IsInstanceRequestAccepted(request), accepted)
+            << std::hex << request.message << " " << request.param;
+    }
+}
+
 TEST(InstancePaths, PrivateRuntimeFolderFirst) {
     const InstancePaths runtime = InstancePathsFor(1000, "/run/user/1000");
     EXPECT_EQ(runtime.socket, "/run/user/1000/TR62M30C-1000");

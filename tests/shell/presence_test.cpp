@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/keyboard_rig.h"
+#include "tests/support/session_rig.h"
 
 namespace q804 {
 namespace {
@@ -80,14 +80,15 @@ class PresenceTest : public ::testing::Test {
     PresenceHandler& Handler() {
         if (!handler_) {
             handler_ = std::make_unique<PresenceHandler>(
-                shell_, state_, *rig_.engine, recorder_.Callbacks(), PresenceTiming{1ms});
+                shell_, *rig_.session, recorder_.Callbacks(), PresenceTiming{1ms});
         }
         return *handler_;
     }
 
-    testing::KeyboardRig rig_{{.macroUnits = 7}};
+    const model::DeviceState& State() const { return rig_.session->deviceState(); }
+
+    testing::SessionRig rig_{{.macroUnits = 7}};
     ShellState shell_;
-    model::DeviceState state_;
     WindowRecorder recorder_;
     std::unique_ptr<PresenceHandler> handler_;
 };
@@ -101,15 +102,15 @@ TEST_F(PresenceTest, ArrivalChecksFirmwareReadsTheKeyboardAndOpensTheWindowOnce)
     EXPECT_EQ(shell_.deviceCount, 1);
     EXPECT_EQ(shell_.savedTrayIconId, shell::kIconKeyboard);
     EXPECT_EQ(shell_.autoOpenDone, 1);
-    EXPECT_EQ(state_.macroCapacity, 7u * 128u);
+    EXPECT_EQ(State().macroCapacity, 7u * 128u);
     const auto factory = rig_.keyboard->Memory().factoryKeyTable;
-    EXPECT_TRUE(std::equal(factory.begin(), factory.end(), state_.defaultMatrix.Copy().begin()));
+    EXPECT_TRUE(std::equal(factory.begin(), factory.end(), State().defaultMatrix.Copy().begin()));
 }
 
 TEST_F(PresenceTest, UnplugAndReplugNeverOpenTheWindowAgain) {
     shell_.initDone = 1;
     Handler().Run(1);
-    state_.currentProfile = 2;
+    ASSERT_TRUE(rig_.session->SetCurrentProfile(2));
     Handler().Run(0);
     Handler().Run(1);
     const std::vector<std::string> expected = {"send 5350 564552",
@@ -125,7 +126,7 @@ TEST_F(PresenceTest, UnplugAndReplugNeverOpenTheWindowAgain) {
                                                "send 5452 50524F46",
                                                "tray 141"};
     EXPECT_EQ(recorder_.Events(), expected);
-    EXPECT_EQ(state_.currentProfile, -1);  // cleared by the removal, read again on use
+    EXPECT_EQ(rig_.session->CachedProfile(), -1);  // cleared by the removal, read again on use
 }
 
 TEST_F(PresenceTest, NothingChangedOrAlreadyDecidedMeansNoOpening) {
@@ -140,11 +141,11 @@ TEST_F(PresenceTest, NothingChangedOrAlreadyDecidedMeansNoOpening) {
 
 TEST_F(PresenceTest, UnreadableDefaultMatrixIsReportedAndTheOldOneKept) {
     shell_.initDone = 1;
-    const auto before = state_.defaultMatrix.Copy();
+    const auto before = State().defaultMatrix.Copy();
     rig_.keyboard->AnswerStatus(0xFF, 3);  // every attempt of the first read fails
     Handler().Run(1);
     EXPECT_TRUE(recorder_.Has("message MAIN_DEFAULT_MATRIX_PROMPT"));
-    EXPECT_EQ(state_.defaultMatrix.Copy(), before);
+    EXPECT_EQ(State().defaultMatrix.Copy(), before);
     EXPECT_TRUE(recorder_.Has("send 5452 50524F46"));  // the arrival goes on
 }
 

@@ -6,7 +6,7 @@
 #include "shell/consumer_events.h"
 #include "shell/firmware_gate.h"
 #include "shell/shell_messages.h"
-#include "tests/support/keyboard_rig.h"
+#include "tests/support/session_rig.h"
 #include "tests/support/temp_dir.h"
 
 namespace q804 {
@@ -24,12 +24,12 @@ TEST(FirmwareGate, OnlyKnownOldVersionsAreStopped) {
 }
 
 TEST(FirmwareGate, ReadsTheVersionAndTreatsAFailedReadAsUnknown) {
-    testing::KeyboardRig rig({.firmwareVersion = 0x0108});
-    EXPECT_EQ(ReadFirmwareVersion(*rig.engine), 0x0108);
+    testing::SessionRig rig({.firmwareVersion = 0x0108});
+    EXPECT_EQ(ReadFirmwareVersion(*rig.session), 0x0108);
     rig.keyboard->AnswerStatus(0xFE, 3);
-    EXPECT_EQ(ReadFirmwareVersion(*rig.engine), 0);
+    EXPECT_EQ(ReadFirmwareVersion(*rig.session), 0);
     rig.keyboard->Unplug();
-    EXPECT_EQ(ReadFirmwareVersion(*rig.engine), 0);
+    EXPECT_EQ(ReadFirmwareVersion(*rig.session), 0);
 }
 
 TEST(FirmwareGate, UpdaterMustBeAnExecutableFile) {

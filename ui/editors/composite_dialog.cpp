@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <utility>
 
-#include "model/current_profile.h"
 #include "ui/editors/composite_layout.h"
 #include "ui/editors/key_capture_filter.h"
 #include "ui/skin/color_static.h"
@@ -191,12 +190,9 @@ void Quorvane_DlgComposite::BuildControls() {
         done(kResultOk);
     });
     connect(cancel_, &QAbstractButton::clicked, this, [this] { done(kResultCancel); });
-    connect(apply_, &QPushButton::clicked, this, [this] {
-        ApplyEdit();
-        if (services_.runMainApply) {
-            services_.runMainApply();
-        }
-    });
+    // The editor's Apply commits to the working configuration and enables the main
+    // window's Apply; only that one writes to the keyboard.
+    connect(apply_, &QPushButton::clicked, this, [this] { ApplyEdit(); });
     connect(osk_, &QAbstractButton::clicked, this, [this] { StartOnScreenKeyboard(); });
 }
 
@@ -220,7 +216,7 @@ int Quorvane_DlgComposite::Bank() const {
 }
 
 int Quorvane_DlgComposite::CurrentProfile() const {
-    return model::CurrentProfile(services_.engine, services_.deviceState.currentProfile);
+    return services_.session.CurrentProfile();
 }
 
 QString Quorvane_DlgComposite::Text(std::string_view key, int languageIndex) const {

@@ -180,6 +180,10 @@ bool Quorvane_DlgComposite::OnCapturedKey(const model::editor::KeyEventWords& wo
     if (outcome.captured != model::kNoKey) {
         emit keyCaptured(outcome.captured);
     }
+    // The field keeps what it showed; without a word the press would look ignored.
+    if (outcome.unsendable != model::kNoKey && services_.showMessage) {
+        services_.showMessage("KEY_CANNOT_SEND");
+    }
     return outcome.swallow;
 }
 

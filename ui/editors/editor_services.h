@@ -13,19 +13,18 @@
 #include <span>
 #include <string_view>
 
-#include "device/transfer_engine.h"
 #include "lang/language.h"
 #include "model/assignment_store.h"
-#include "model/device_state.h"
 #include "model/editor/key_looks.h"
+#include "session/keyboard_session.h"
 #include "ui/skin/paint_hook.h"
 
 namespace q804 {
 
 struct EditorServices {
+    // The keyboard session: its current profile, and its store, which the editor edits.
+    session::KeyboardSession& session;
     model::AssignmentStore& store;
-    model::DeviceState& deviceState;
-    device::TransferEngine& engine;
     LanguageTables& language;
     PaintHookRegistry& paintHooks;
     std::filesystem::path skinDir = {};  // Composite.ini and its pictures
@@ -40,11 +39,9 @@ struct EditorServices {
     std::function<std::optional<QRect>(model::KeyButtonId)> keyScreenRect = nullptr;
 
     // --- What the editor asks of the main window
-    // Something changed that the keyboard does not have yet: enable the main Apply.
+    // Something changed that the keyboard does not have yet: enable the main Apply. The
+    // editor never writes to the keyboard itself; the main window's Apply does.
     std::function<void()> enableMainApply = nullptr;
-    // The editor's own Apply button, after storing the edit: run the main window's Apply
-    // (write to the keyboard). Missing: the edit waits for the main Apply.
-    std::function<void()> runMainApply = nullptr;
     // Marks and tooltips of the G keys and the 106 keys, in that order (the main window then
     // reapplies its layout flip and redraws the keyboard).
     std::function<void(std::span<const model::editor::KeyLook>)> showKeyLooks = nullptr;

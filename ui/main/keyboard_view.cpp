@@ -1,5 +1,6 @@
 #include "ui/main/keyboard_view.h"
 
+#include "common/profiles.h"
 #include "model/editor/edit_target.h"
 #include "model/key_tables.h"
 #include "ui/skin/layout/skin_keys.h"
@@ -72,7 +73,7 @@ KeyboardView::KeyboardView(CBaseDialog& dialog, PaintHookRegistry& hooks, const 
         arrow->setEnabled(false);  // an indicator, never clicked
         buttons_[id] = arrow;
     }
-    ShowGBank(device::GBank::kA);
+    ShowGBank(session::GBank::kA);
 }
 
 CPngButton* KeyboardView::Add(int id, std::string_view key, const ImageSet& pictures) {
@@ -175,19 +176,11 @@ void KeyboardView::ShowColourSelection(int id, bool selected) {
     }
 }
 
-void KeyboardView::RedrawAllKeys(const model::WorkingStore& store, int profile, device::GBank bank,
-                                 bool colourSelectView) {
-    const int bankIndex = static_cast<int>(bank);
-    auto lock = store.Lock();
-    ForEachKey([&](int id) {
-        const model::KeySlot slot =
-            model::editor::ColourFlagSlot(static_cast<model::KeyButtonId>(id), bankIndex);
-        if (!colourSelectView || slot == model::kNoSlot || profile < 0 || profile > 2) {
-            ShowKeyPictures(id);
-            return;
-        }
-        ShowColourSelection(id, store.EntryAt(profile, slot).colourSelected != 0);
-    });
+void KeyboardView::RedrawAllKeys(std::span<const model::editor::ColourFlag> flags) {
+    ForEachKey([&](int id) { ShowKeyPictures(id); });
+    for (const model::editor::ColourFlag& flag : flags) {
+        ShowColourSelection(static_cast<int>(flag.button), flag.selected);
+    }
 }
 
 void KeyboardView::UpdateReportRate(int index) {
@@ -202,16 +195,16 @@ void KeyboardView::ClearKeyMarks() {
     Button(kIdFn)->SetChecked(false);
 }
 
-void KeyboardView::ShowGBank(device::GBank bank) {
+void KeyboardView::ShowGBank(session::GBank bank) {
     shownBank_ = bank;
     CPngButton* lamp = Button(kIdGBank);
-    if (bank == device::GBank::kB) {
+    if (bank == session::GBank::kB) {
         lamp->SetPicturesOnly(main_.hover, main_.hover, main_.hover, main_.hover, main_.hover);
     } else {
         lamp->SetPicturesOnly(main_.normal, main_.hover, main_.pressed, main_.disabled,
                               main_.checked);
     }
-    const QChar letter = bank == device::GBank::kB ? QLatin1Char('B') : QLatin1Char('A');
+    const QChar letter = bank == session::GBank::kB ? QLatin1Char('B') : QLatin1Char('A');
     for (int j = 0; j < model::kGKeyButtonCount; ++j) {
         Button(model::kGKeyButtons[static_cast<std::size_t>(j)])
             ->setText(j < 5 ? QStringLiteral("%1%2").arg(letter).arg(j + 1) : QString());
@@ -219,10 +212,10 @@ void KeyboardView::ShowGBank(device::GBank bank) {
 }
 
 void KeyboardView::UpdateProfileButtons(int profile) {
-    if (profile < 0 || profile > 2) {
+    if (!IsProfileIndex(profile)) {
         return;
     }
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kProfileCount; ++k) {
         Button(kIdProfile1 + k)->SetChecked(k == profile);
     }
 }

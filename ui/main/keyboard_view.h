@@ -15,9 +15,8 @@
 #include <optional>
 #include <span>
 
-#include "device/device_link.h"
-#include "model/assignment_store.h"
 #include "model/editor/key_looks.h"
+#include "session/keyboard_session.h"
 #include "ui/skin/paint_hook.h"
 #include "ui/skin/png_button.h"
 #include "ui/skin/skin_image.h"
@@ -69,13 +68,13 @@ class KeyboardView : public QObject {
     static std::optional<int> ReportRateIndex(int id);
 
     // The G-bank lamp and the G-key captions ("A1"-"A5" or "B1"-"B5", G6-G9 blank).
-    void ShowGBank(device::GBank bank);
+    void ShowGBank(session::GBank bank);
     // Latches the button of the profile and releases the two others; other values change
     // nothing.
     void UpdateProfileButtons(int profile);
     // Flag 0: F1-F4 (1010-1013) live and the extra keys off; 1 the other way round.
     void ApplyFlip(bool flipped);
-    device::GBank ShownBank() const { return shownBank_; }
+    session::GBank ShownBank() const { return shownBank_; }
 
     // Latched state and tooltip of each listed key and G key.
     void ShowLooks(std::span<const model::editor::KeyLook> looks);
@@ -83,10 +82,10 @@ class KeyboardView : public QObject {
     void HighlightKey(int id, bool on);
     // One key drawn with the colour-select picture of its flag.
     void ShowColourSelection(int id, bool selected);
-    // Every key and G key: colour-select pictures from their flags in the colour-select
-    // view, the ordinary pictures otherwise.
-    void RedrawAllKeys(const model::WorkingStore& store, int profile, device::GBank bank,
-                       bool colourSelectView);
+    // Every key and G key with its ordinary pictures, then the keys whose colour-select
+    // flags are given with their colour-select pictures (none outside the colour-select
+    // view).
+    void RedrawAllKeys(std::span<const model::editor::ColourFlag> flags);
     // Latches the report-rate button of the index (above 3 counts as 3).
     void UpdateReportRate(int index);
     // Removes the latched state of every G key, key and Fn.
@@ -106,7 +105,7 @@ class KeyboardView : public QObject {
     QImage colourOff_;
     QImage colourOn_;
     std::map<int, CPngButton*> buttons_;
-    device::GBank shownBank_ = device::GBank::kA;
+    session::GBank shownBank_ = session::GBank::kA;
 };
 
 }  // namespace q804

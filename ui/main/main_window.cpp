@@ -9,11 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/text_format.h"
 #include "shell/consumer_events.h"
 #include "shell/firmware_gate.h"
 #include "shell/shell_messages.h"
-#include "common/text_format.h"
-#include "model/profiles.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/main/about_box.h"
 #include "ui/main/app_icons.h"
@@ -95,12 +94,10 @@ CQuorvaneDlg::~CQuorvaneDlg() {
 }
 
 Status CQuorvaneDlg::Init() {
-    context_.deviceState.currentProfile.store(-1);
     setWindowIcon(AppIcon(shell::kIconNoKeyboard));
     if (Status up = BringUpDevice(); !up) {
         return up;
     }
-    context_.store.InstallNewDefaultStore();
     if (Status skin = InitSkin(); !skin) {
         return skin;
     }
@@ -115,8 +112,7 @@ Status CQuorvaneDlg::Init() {
     setWindowTitle(QString::fromStdString(context_.Text("MAIN_CAPTION")));
     setProperty("q804WindowTag", shell::kWindowTag);
     for (const std::string& warning : context_.warnings()) {
-        std::fprintf(stderr, "q804-config: %s\n", warning.c_str());
-        Log("warning " + warning);
+        context_.log.Warn(warning);
     }
     messages_.Post(shell::kMsgInitDone, shell::kCodeInit);
     messages_.Send(shell::kMsgRelabel, shell::kCodeLang, context_.language.CurrentLanguageIndex());
@@ -128,7 +124,9 @@ Status CQuorvaneDlg::BringUpDevice() {
     if (Status opened = context_.OpenKeyboard(); !opened) {
         return opened;
     }
-    context_.SetShowMessage([this](std::string_view key, std::string_view argument) {
+    session::KeyboardSession& keyboard = context_.session();
+    keyboard.ForgetProfile();
+    keyboard.SetNotice([this](std::string_view key, std::string_view argument) {
         QMetaObject::invokeMethod(
             this, [this, k = std::string(key), a = std::string(argument)] { ShowText(k, a); },
             Qt::QueuedConnection);
@@ -149,39 +147,46 @@ Status CQuorvaneDlg::BringUpDevice() {
         QMetaObject::invokeMethod(
             this, [this, k = std::string(key)] { ShowText(k); }, Qt::QueuedConnection);
     };
-    callbacks.reloadFromKeyboard = [this] {
-        model::ReloadFromKeyboard(context_.profiles());
-        std::array<std::uint8_t, device::kSettingsSize> settings{};
-        if (context_.engine().ReadDeviceSettings(settings) == device::kResultSuccess) {
-            std::vector<int> effects;
-            for (std::size_t i = 0; i < device::settings::kEffectSlots; ++i) {
-                if (int code = settings[device::settings::kEffects + i]; code != 0) {
-                    effects.push_back(code);
-                }
-            }
-            QMetaObject::invokeMethod(
-                this, [this, effects] { panel_->ShowEffects(context_.language, effects); },
-                Qt::QueuedConnection);
-        }
-    };
-    presence_ =
-        std::make_unique<PresenceHandler>(context_.shell, context_.deviceState, context_.engine(),
-                                          std::move(callbacks), options_.presenceTiming);
-    device::DeviceLink& link = context_.link();
-    link.onConsumerCode = [this](std::uint16_t code) { OnConsumerCode(code); };
-    link.onDeviceSetChanged = [this](int count) { presence_->Start(count); };
+    callbacks.reloadFromKeyboard = [this] { ReloadOnArrival(); };
+    presence_ = std::make_unique<PresenceHandler>(context_.shell, keyboard, std::move(callbacks),
+                                                  options_.presenceTiming);
+    session::SessionEvents events;
+    events.consumerCode = [this](std::uint16_t code) { OnConsumerCode(code); };
+    events.keyboardsChanged = [this](int count) { presence_->Start(count); };
     // The G-bank path never waits for the window: the service's thread may be needed by a
     // transfer the window is waiting for.
-    link.onGBankChanged = [this](device::GBank) {
+    events.gBankChanged = [this](session::GBank) {
         messages_.Post(shell::kMsgGBankRedraw, shell::kCodeLed);
     };
-    link.RegisterDeviceReads();
-    const int count = context_.engine().GetDeviceCount();
+    keyboard.StartEvents(std::move(events));
+    const int count = keyboard.KeyboardCount();
     presence_->Start(count);
     if (count == 0) {
         context_.shell.autoOpenDone.store(1);
     }
     return Status::Ok();
+}
+
+void CQuorvaneDlg::ReloadOnArrival() {
+    // On the presence run's thread: the window stays responsive while the keyboard is read.
+    session::KeyboardSession& keyboard = context_.session();
+    const model::ReloadOutcome outcome = keyboard.ReloadFromKeyboard();
+    if (outcome.problem) {
+        const Error problem = *outcome.problem;
+        Log("reload: " + problem.message);
+        if (!problem.languageKey.empty()) {
+            QMetaObject::invokeMethod(
+                this, [this, key = problem.languageKey] { ShowText(key); }, Qt::QueuedConnection);
+        }
+    }
+    if (auto facts = keyboard.ReadFacts()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, effects = facts.value().effects] {
+                panel_->ShowEffects(context_.language, effects);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void CQuorvaneDlg::HandleMessage(std::uint32_t message, std::uint32_t code, std::int64_t param) {
@@ -242,9 +247,7 @@ void CQuorvaneDlg::OnInitDone() {
         HideWindow();
     } else {
         // Without a notification area a hidden window could never be reached again.
-        std::fprintf(stderr,
-                     "q804-config: the desktop has no notification area; the window stays "
-                     "open\n");
+        context_.log.Warn("the desktop has no notification area; the window stays open");
         Log("tray-missing");
         showNormal();
         Log("shown");
@@ -276,27 +279,28 @@ void CQuorvaneDlg::OnConsumerCode(std::uint16_t code) {
 }
 
 void CQuorvaneDlg::OnProfileRefresh() {
-    const int profile = context_.deviceState.currentProfile.load();
+    const int profile = context_.session().CachedProfile();
     keyboard_->UpdateProfileButtons(profile);
     RefreshKeyLooks();
     applyPending_ = false;
+    ++changeCount_;  // an Apply running now ends with nothing of its own left pending
     SetApplyEnabled(false);
     RebuildProfileMenu();
 }
 
 void CQuorvaneDlg::OnGBankChanged() {
-    const device::GBank bank = context_.link().ActiveGBank();
+    const session::GBank bank = context_.session().ActiveGBank();
     keyboard_->ShowGBank(bank);
     // The G keys now stand for the other bank's entries: their marks and tooltips follow.
     // Only with a cached profile: asking the keyboard here could wait on the service's thread.
-    if (context_.deviceState.currentProfile.load() >= 0) {
+    if (context_.session().CachedProfile() >= 0) {
         RefreshKeyLooks();
     }
-    Log(std::string("gbank ") + (bank == device::GBank::kB ? "B" : "A"));
+    Log(std::string("gbank ") + (bank == session::GBank::kB ? "B" : "A"));
 }
 
 void CQuorvaneDlg::CheckFirmware() {
-    const std::uint16_t version = ReadFirmwareVersion(context_.engine());
+    const std::uint16_t version = ReadFirmwareVersion(context_.session());
     Log("firmware " + Hex(version, 4).toStdString());
     if (!FirmwareTooOld(version)) {
         return;
@@ -371,16 +375,8 @@ void CQuorvaneDlg::Quit() {
     applyPending_ = false;
     SetApplyEnabled(false);
     Shutdown();
-    {
-        auto lock = context_.store.working.Lock();
-        context_.store.working.ReleaseWorkingStrings();
-        context_.store.working.ReleaseWorkingMacros();
-        context_.store.working.ReleaseWorkingImage();
-    }
-    {
-        auto lock = context_.store.snapshot.Lock();
-        context_.store.snapshot.ReleaseSnapshotMacros();
-        context_.store.snapshot.ReleaseSnapshotImage();
+    if (context_.keyboardOpen()) {
+        context_.session().ReleaseStore();
     }
     Log("quit");
     options_.hooks.quitApplication();
@@ -424,6 +420,15 @@ void CQuorvaneDlg::ShowText(std::string_view languageKey, std::string_view argum
     const std::string text = FormatText(context_.Text(languageKey), argument);
     Log("message-box " + std::string(languageKey));
     prompter_->Message(QString::fromStdString(text), QString());
+}
+
+void CQuorvaneDlg::ShowError(const Error& error) {
+    if (!error.languageKey.empty()) {
+        ShowText(error.languageKey);
+        return;
+    }
+    Log("message-box " + error.message);
+    prompter_->Message(QString::fromStdString(error.message), QString());
 }
 
 void CQuorvaneDlg::keyPressEvent(QKeyEvent* event) {

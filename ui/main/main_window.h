@@ -114,6 +114,7 @@ class CQuorvaneDlg : public CBaseDialog {
     void ShowWindowFromShell();
     void Quit();
     // Apply; `then` runs on the window's thread once it ended (true: keyboard up to date).
+    // A change made while the job runs stays pending.
     void Apply(std::function<void(bool ok)> then = nullptr);
     void BackupToFile();
     void RestoreFromFile();
@@ -161,6 +162,8 @@ class CQuorvaneDlg : public CBaseDialog {
   private:
     // Initialisation steps.
     Status BringUpDevice();
+    // The presence run's reload: the working store from the keyboard, the effect list.
+    void ReloadOnArrival();
     void PlaceControls();
     void ConnectCommands();
     // Message handlers.
@@ -188,10 +191,14 @@ class CQuorvaneDlg : public CBaseDialog {
     void ToggleViewSwitch();
     void LabelViewSwitch();
     void SetReportRate(int index);
+    // The keys' colour-select pictures in the colour-select view, their ordinary ones else.
+    void RedrawColourFlags();
     // Marks and tooltips of every key from the store, for the profile and bank shown.
     void RefreshKeyLooks();
     void ShowMenuAtCursor(QMenu& menu);
     void ShowText(std::string_view languageKey, std::string_view argument = {});
+    // A failed operation: its language text when it has one, else its detail.
+    void ShowError(const Error& error);
     void HideWindow();
     bool ApplySync();
     // Releases the device threads and the keyboard; the first half of Quit, also run when
@@ -222,6 +229,9 @@ class CQuorvaneDlg : public CBaseDialog {
     QString link_;
 
     bool applyPending_ = false;
+    // Counts the changes to the working store; an Apply clears "pending" only when no change
+    // came while it ran.
+    std::uint64_t changeCount_ = 0;
     bool quitDone_ = false;
     std::thread job_;
     std::function<void(int)> jobDone_;

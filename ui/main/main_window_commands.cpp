@@ -6,10 +6,6 @@
 #include <QFileInfo>
 
 #include "shell/shell_messages.h"
-#include "device/sim/simulated_keyboard.h"
-#include "model/profile_file.h"
-#include "model/profiles.h"
-#include "model/upload.h"
 #include "ui/main/about_box.h"
 #include "ui/main/busy_indicator.h"
 #include "ui/main/keyboard_view.h"
@@ -42,6 +38,15 @@ constexpr WindowButton kWindowButtons[] = {
 constexpr const char* kWebSite = "https://www.veltrano.com/";
 constexpr const char* kSocialPage1 = "https://www.facebook.com/veltrano";
 constexpr const char* kSocialPage2 = "https://twitter.com/veltrano";
+
+constexpr std::pair<int, session::SimulatorAction> kSimulatorCommands[] = {
+    {CQuorvaneDlg::kCmdSimPlug, session::SimulatorAction::kPlug},
+    {CQuorvaneDlg::kCmdSimUnplug, session::SimulatorAction::kUnplug},
+    {CQuorvaneDlg::kCmdSimGBank, session::SimulatorAction::kSwitchGBank},
+    {CQuorvaneDlg::kCmdSimLighting, session::SimulatorAction::kLightingChanged},
+    {CQuorvaneDlg::kCmdSimIndicatorOn, session::SimulatorAction::kIndicatorOn},
+    {CQuorvaneDlg::kCmdSimIndicatorOff, session::SimulatorAction::kIndicatorOff},
+};
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -165,28 +170,11 @@ void CQuorvaneDlg::OnCommand(int id) {
         default:
             break;
     }
-    if (device::sim::SimulatedKeyboard* sim = context_.simulator()) {
-        switch (id) {
-            case kCmdSimPlug:
-                sim->Plug();
-                break;
-            case kCmdSimUnplug:
-                sim->Unplug();
-                break;
-            case kCmdSimGBank:
-                sim->SendConsumerCode(device::kConsumerGBankSwitched);
-                break;
-            case kCmdSimLighting:
-                sim->SendConsumerCode(device::kConsumerLightingChanged);
-                break;
-            case kCmdSimIndicatorOn:
-                sim->SendConsumerCode(device::kConsumerIndicatorOn);
-                break;
-            case kCmdSimIndicatorOff:
-                sim->SendConsumerCode(device::kConsumerIndicatorOff);
-                break;
-            default:
-                break;
+    if (context_.keyboardOpen() && context_.session().Simulating()) {
+        for (const auto& [command, action] : kSimulatorCommands) {
+            if (id == command) {
+                context_.session().Simulate(action);
+            }
         }
     }
 }
@@ -195,7 +183,7 @@ void CQuorvaneDlg::BuildTrayMenu(QMenu& menu) {
     AddMenuCommand(menu, kCmdOpen, Q(context_.Text("MENU_11")));
     AddMenuCommand(menu, kCmdAbout, Q(context_.Text("MENU_22")));
     AddMenuCommand(menu, kCmdExit, Q(context_.Text("MENU_33")));
-    if (context_.simulator() != nullptr) {
+    if (context_.keyboardOpen() && context_.session().Simulating()) {
         // A developer's tool for trying every path without hardware; English on purpose.
         QMenu* sim = menu.addMenu(QStringLiteral("Simulated keyboard"));
         AddMenuCommand(*sim, kCmdSimPlug, QStringLiteral("Plug in"));
@@ -216,13 +204,16 @@ void CQuorvaneDlg::RebuildProfileMenu() {
     profileMenu_.clear();
     AddMenuCommand(profileMenu_, kCmdDefaultProfile, Q(context_.Text("DEFAULT_PROFILE_NAME")));
     profileMenu_.addSeparator();
-    for (int profile = 0; profile < 3; ++profile) {
-        const std::string name = model::ProfileFilePath(context_.perUser, profile).stem().string();
+    // One working file serves every profile: the items share its name, the check tells them
+    // apart.
+    const std::string name =
+        context_.keyboardOpen() ? context_.session().WorkingFile().stem().string() : std::string();
+    for (int profile = 0; profile < kProfileCount; ++profile) {
         AddMenuCommand(profileMenu_, kCmdDefaultProfile + 1 + profile, Q(name));
     }
-    const int current = context_.deviceState.currentProfile.load();
+    const int current = context_.keyboardOpen() ? context_.session().CachedProfile() : -1;
     const int checkedId =
-        current >= 0 && current < 3 ? kCmdDefaultProfile + 1 + current : kCmdDefaultProfile;
+        IsProfileIndex(current) ? kCmdDefaultProfile + 1 + current : kCmdDefaultProfile;
     for (QAction* action : profileMenu_.actions()) {
         action->setCheckable(MenuCommandId(action) >= 0);
         action->setChecked(MenuCommandId(action) == checkedId);
@@ -235,7 +226,7 @@ void CQuorvaneDlg::RebuildProfileMenu() {
 }
 
 void CQuorvaneDlg::SelectProfile(int profile) {
-    model::SelectProfileHooks hooks;
+    session::ProfileSwitchHooks hooks;
     hooks.editorOpen = [this] { return EditorOpen(); };
     hooks.changesPending = [this] { return applyPending_; };
     hooks.askYesNo = [this](std::string_view key) {
@@ -244,15 +235,16 @@ void CQuorvaneDlg::SelectProfile(int profile) {
     hooks.applyNow = [this] { return ApplySync(); };
     hooks.discardPending = [this] {
         applyPending_ = false;
+        ++changeCount_;
         SetApplyEnabled(false);
     };
     hooks.refreshView = [this] {
-        const int current = context_.deviceState.currentProfile.load();
-        keyboard_->UpdateProfileButtons(current);
+        keyboard_->UpdateProfileButtons(context_.session().CachedProfile());
         RefreshKeyLooks();
         RebuildProfileMenu();
     };
-    model::SelectProfile(context_.profiles(), profile, hooks);
+    hooks.showMessage = [this](std::string_view key) { ShowText(key); };
+    context_.session().SelectProfile(profile, hooks);
 }
 
 CAboutDlg* CQuorvaneDlg::AboutBox() const {
@@ -295,6 +287,7 @@ void CQuorvaneDlg::CloseEditors() {
 }
 
 void CQuorvaneDlg::MarkChanged() {
+    ++changeCount_;
     applyPending_ = true;
     SetApplyEnabled(true);
 }
@@ -336,35 +329,33 @@ void CQuorvaneDlg::FinishJob(int result) {
 
 void CQuorvaneDlg::Apply(std::function<void(bool ok)> then) {
     const bool pending = applyPending_;
+    const std::uint64_t changesAtStart = changeCount_;
+    auto outcome = std::make_shared<Status>();
     const bool started = RunJob(
-        [this, pending]() -> int {
-            if (!pending) {
-                return 1;  // nothing to write
+        [this, pending, outcome]() -> int {
+            if (pending) {
+                *outcome = context_.session().Apply(false);
             }
-            Status saved;
-            {
-                auto lock = context_.store.working.Lock();
-                saved = model::SaveToProfileFile(context_.profiles());
-            }
-            const int uploaded =
-                model::ApplyToKeyboard(context_.store, context_.engine(), context_.deviceState,
-                                       false, context_.profiles().show);
-            if (!saved) {
-                Log("apply: " + saved.error().message);
-            }
-            if (uploaded != device::kResultSuccess) {
-                Log("apply: " + std::string(device::DescribeResult(uploaded)));
-            }
-            return saved && uploaded == device::kResultSuccess ? 1 : 0;
+            return outcome->ok() ? 1 : 0;
         },
-        [this, pending, then](int result) {
-            if (pending && result == 1) {
-                applyPending_ = false;
-                SetApplyEnabled(false);
+        [this, pending, changesAtStart, outcome, then](int) {
+            if (!outcome->ok()) {
+                Log("apply failed: " + outcome->error().message);
+                // Apply stays enabled; only failures with a text of their own are shown.
+                if (!outcome->error().languageKey.empty()) {
+                    ShowError(outcome->error());
+                }
+            } else {
+                Log("apply ok");
+                // A change made while the job ran (the editor is not blocked) is not on the
+                // keyboard yet: it stays pending.
+                if (pending && changeCount_ == changesAtStart) {
+                    applyPending_ = false;
+                    SetApplyEnabled(false);
+                }
             }
-            Log(result == 1 ? "apply ok" : "apply failed");
             if (then) {
-                then(result == 1);
+                then(outcome->ok());
             }
         });
     if (!started && then) {
@@ -392,15 +383,10 @@ void CQuorvaneDlg::BackupToFile() {
     if (path.isEmpty()) {
         return;
     }
-    Status saved;
-    {
-        auto lock = context_.store.working.Lock();
-        saved = model::BackupToFile(context_.profiles(), path.toStdString());
-    }
-    if (!saved) {
+    if (Status saved = context_.session().Backup(path.toStdString()); !saved) {
         // Never let a backup that was not written look like one that was.
         Log("backup failed: " + saved.error().message);
-        prompter_->Message(Q(saved.error().message), QString());
+        ShowError(saved.error());
         return;
     }
     Log("backup " + path.toStdString());
@@ -412,25 +398,28 @@ void CQuorvaneDlg::RestoreFromFile() {
         return;
     }
     const std::filesystem::path file = path.toStdString();
-    // 0: file refused, store unchanged; 1: restored and written to the keyboard; 2: restored
-    // but the keyboard was not written.
+    auto outcome = std::make_shared<Status>();
     RunJob(
-        [this, file]() -> int {
-            const bool valid = model::ValidateProfileFile(file) == model::kProfileValid;
-            const int uploaded = model::RestoreFromFile(context_.profiles(), file);
-            if (!valid) {
-                return 0;
-            }
-            return uploaded == device::kResultSuccess ? 1 : 2;
+        [this, file, outcome]() -> int {
+            *outcome = context_.session().Restore(file);
+            return outcome->ok() ? 1 : 0;
         },
-        [this](int result) {
-            Log("restore " + std::to_string(result));
-            if (result == 0) {
-                return;
+        [this, outcome](int) {
+            if (!outcome->ok()) {
+                Log("restore failed: " + outcome->error().message);
+                if (!outcome->error().languageKey.empty()) {
+                    ShowError(outcome->error());
+                }
+                if (outcome->error().code == ErrorCode::kRefused) {
+                    return;  // the file was refused: nothing changed
+                }
+            } else {
+                Log("restore ok");
             }
             RefreshKeyLooks();
             // A restore the keyboard did not take stays pending, so Apply can retry it.
-            applyPending_ = result == 2;
+            ++changeCount_;
+            applyPending_ = !outcome->ok();
             SetApplyEnabled(applyPending_);
         });
 }

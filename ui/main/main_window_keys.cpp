@@ -1,11 +1,8 @@
 // The main window's keyboard view: the assignment editor behind the key buttons, restore
 // defaults, the layout flip, the colour-select view and the report rate.
 
-#include <array>
-#include <cstdint>
-
+#include "model/editor/key_looks.h"
 #include "shell/shell_messages.h"
-#include "model/profiles.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/main/keyboard_view.h"
 #include "ui/main/main_window.h"
@@ -13,19 +10,10 @@
 
 namespace q804 {
 
-namespace {
-
-// The report rate is byte 15 of a profile's 42-byte lighting record.
-constexpr int kLightingRecordSize = 42;
-constexpr int kReportRateOffset = 15;
-
-}  // namespace
-
 void CQuorvaneDlg::CreateEditor() {
     EditorServices services{
-        .store = context_.store,
-        .deviceState = context_.deviceState,
-        .engine = context_.engine(),
+        .session = context_.session(),
+        .store = context_.session().store(),
         .language = context_.language,
         .paintHooks = paintHooks_,
         .skinDir = context_.paths.skinDir,
@@ -41,7 +29,6 @@ void CQuorvaneDlg::CreateEditor() {
         return QRect(key->mapToGlobal(QPoint(0, 0)), key->size());
     };
     services.enableMainApply = [this] { MarkChanged(); };
-    services.runMainApply = [this] { Apply(); };
     services.showKeyLooks = [this](std::span<const model::editor::KeyLook> looks) {
         keyboard_->ShowLooks(looks);
         keyboard_->ApplyFlip(FlipFlag());
@@ -80,27 +67,26 @@ void CQuorvaneDlg::RefreshKeyLooks() {
         editor_->RefreshAllKeyTooltips();
     }
     if (colourSelectMode_) {
-        keyboard_->RedrawAllKeys(context_.store.working, context_.deviceState.currentProfile.load(),
-                                 keyboard_->ShownBank(), true);
+        RedrawColourFlags();
     }
 }
 
 void CQuorvaneDlg::OnProfileClicked(int profile) {
     // The lighting panel follows the button in any case.
     reloadTimer_.start(0);
-    if (profile == context_.deviceState.currentProfile.load()) {
+    if (profile == context_.session().CachedProfile()) {
         // Selecting the current profile again would only rewrite what the keyboard holds.
         keyboard_->UpdateProfileButtons(profile);
         return;
     }
     SelectProfile(profile);
-    if (context_.deviceState.currentProfile.load() != profile) {
+    if (context_.session().CachedProfile() != profile) {
         return;  // refused: the buttons stay as they were
     }
     keyboard_->UpdateProfileButtons(profile);
     colourSelectMode_ = false;
     LabelViewSwitch();
-    keyboard_->RedrawAllKeys(context_.store.working, profile, keyboard_->ShownBank(), false);
+    RedrawColourFlags();
 }
 
 void CQuorvaneDlg::OnViewCommand(int id) {
@@ -154,32 +140,26 @@ void CQuorvaneDlg::LabelViewSwitch() {
 void CQuorvaneDlg::ToggleViewSwitch() {
     colourSelectMode_ = !colourSelectMode_;
     LabelViewSwitch();
-    keyboard_->RedrawAllKeys(context_.store.working, context_.deviceState.currentProfile.load(),
-                             keyboard_->ShownBank(), colourSelectMode_);
+    RedrawColourFlags();
+}
+
+void CQuorvaneDlg::RedrawColourFlags() {
+    std::vector<model::editor::ColourFlag> flags;
+    if (colourSelectMode_) {
+        flags = model::editor::ColourFlagsOf(context_.session().store().working,
+                                             context_.session().CachedProfile(),
+                                             static_cast<int>(keyboard_->ShownBank()));
+    }
+    keyboard_->RedrawAllKeys(flags);
 }
 
 void CQuorvaneDlg::SetReportRate(int index) {
     keyboard_->UpdateReportRate(index);
-    const int profile = context_.deviceState.currentProfile.load();
-    if (profile < 0 || profile > 2) {
-        return;  // no keyboard profile to write to
-    }
-    device::TransferEngine& engine = context_.engine();
-    const std::array<std::uint8_t, 1> rate = {static_cast<std::uint8_t>(index)};
-    const auto address =
-        static_cast<std::uint16_t>(profile * kLightingRecordSize + kReportRateOffset);
-    int result = engine.BeginDeviceAccess();
-    if (result == device::kResultSuccess) {
-        result = engine.WriteDeviceMemory(rate, 1, address);
-        const int ended = engine.EndDeviceAccess();
-        if (result == device::kResultSuccess) {
-            result = ended;
-        }
-    }
+    const Status written =
+        context_.session().WriteReportRate(context_.session().CachedProfile(), index);
     // The user is not troubled with a failed write; the button stays latched.
     Log("report-rate " + std::to_string(index) + " " +
-        (result == device::kResultSuccess ? std::string("ok")
-                                          : std::string(device::DescribeResult(result))));
+        (written ? std::string("ok") : written.error().message));
 }
 
 }  // namespace q804

@@ -1,4 +1,4 @@
-#include "session/keyboard_connection.h"
+#include "session/state_file.h"
 
 #include <system_error>
 
@@ -36,33 +36,6 @@ Result<std::unique_ptr<device::sim::SimulatedKeyboard>> OpenSimulatedKeyboard(
         }
     }
     return device::sim::SimulatedKeyboard::OpenStateFile(path);
-}
-
-Result<std::unique_ptr<KeyboardConnection>> KeyboardConnection::Open(
-    std::unique_ptr<device::HidService> service, bool alreadyStarted, device::EngineTiming timing) {
-    if (!service) {
-        return Error{"no keyboard service"};
-    }
-    if (!alreadyStarted && service->Init() <= 0) {
-        return Error{"the keyboard service could not start"};
-    }
-    std::unique_ptr<KeyboardConnection> connection(new KeyboardConnection());
-    connection->service_ = std::move(service);
-    connection->engine_ = std::make_unique<device::TransferEngine>(*connection->service_, timing);
-    connection->link_ =
-        std::make_unique<device::DeviceLink>(*connection->service_, *connection->engine_);
-    return connection;
-}
-
-KeyboardConnection::~KeyboardConnection() {
-    Stop();
-}
-
-void KeyboardConnection::Stop() {
-    if (!stopped_ && service_) {
-        stopped_ = true;
-        service_->End();
-    }
 }
 
 }  // namespace q804

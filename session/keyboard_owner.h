@@ -1,0 +1,51 @@
+#pragma once
+
+// One keyboard, one owner. Whoever opens a keyboard (the configurator for its whole run,
+// q804ctl for one command) first takes an exclusive lock named after it, so that two
+// programs never interleave their reports on one keyboard, nor both write one simulated
+// keyboard's state file. The holder writes its name and process id into the lock file, so
+// that a program that finds the lock taken can say who holds it.
+//
+// The lock lives in the user's runtime folder: a lock on the state file itself would not do,
+// since the simulator replaces that file (and with it the locked inode) on every save.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace q804::session {
+
+// The lock file of the real keyboard, or of the simulated keyboard on a state file, for this
+// user. runtimeDir is $XDG_RUNTIME_DIR (used when it is an absolute path to a folder; the
+// temporary folder otherwise).
+std::filesystem::path KeyboardLockFile(unsigned userId, const char* runtimeDir,
+                                       const std::filesystem::path* stateFile);
+
+class KeyboardOwner {
+  public:
+    KeyboardOwner() = default;
+    ~KeyboardOwner();
+    KeyboardOwner(KeyboardOwner&& other) noexcept;
+    KeyboardOwner& operator=(KeyboardOwner&& other) noexcept;
+    KeyboardOwner(const KeyboardOwner&) = delete;
+    KeyboardOwner& operator=(const KeyboardOwner&) = delete;
+
+    // Takes the lock, trying again until `wait` has passed. A lock held by another program
+    // is an error of kind kInUse whose message names the holder; a lock file that cannot be
+    // used (another user's, a folder) is a kFile error.
+    static Result<KeyboardOwner> Acquire(const std::filesystem::path& lockFile,
+                                         std::string_view programName,
+                                         std::chrono::milliseconds wait);
+
+    bool held() const { return fd_ >= 0; }
+    void Release();
+
+  private:
+    explicit KeyboardOwner(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+}  // namespace q804::session

@@ -1,0 +1,335 @@
+#include "session/keyboard_session.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+#include "common/byte_io.h"
+#include "common/utf.h"
+#include "device/backend.h"
+#include "device/lighting_record.h"
+#include "device/sim/simulated_keyboard.h"
+#include "model/current_profile.h"
+#include "model/profile_file.h"
+#include "model/upload.h"
+#include "session/state_file.h"
+
+namespace q804::session {
+
+Result<std::unique_ptr<KeyboardSession>> KeyboardSession::Open(SessionOptions options) {
+    std::unique_ptr<KeyboardSession> session(new KeyboardSession());
+    KeyboardSession& s = *session;
+    s.options_ = std::move(options);
+    SessionOptions& o = s.options_;
+
+    std::unique_ptr<device::HidService> service = std::move(o.service);
+    s.simulator_ = o.simulator;
+    if (!o.ownerName.empty()) {
+        const std::filesystem::path stateFile =
+            o.simulate ? o.stateFile.value_or(DefaultStateFile(o.perUser))
+                       : std::filesystem::path();
+        const std::filesystem::path lockFile = KeyboardLockFile(
+            static_cast<unsigned>(::geteuid()), o.runtimeDir ? o.runtimeDir->c_str() : nullptr,
+            o.simulate ? &stateFile : nullptr);
+        auto owner = KeyboardOwner::Acquire(lockFile, o.ownerName, o.ownerWait);
+        if (!owner) {
+            return owner.error();
+        }
+        s.owner_ = std::move(owner).value();
+    }
+
+    bool started = false;
+    if (!service) {
+        if (o.simulate) {
+            auto keyboard = OpenSimulatedKeyboard(o.stateFile, o.perUser, o.paths.userModeTemplate);
+            if (!keyboard) {
+                // The keyboard's memory cannot be had: as good as no keyboard.
+                return Error{keyboard.error().message, ErrorCode::kNoKeyboard};
+            }
+            s.simulator_ = keyboard.value().get();
+            service = std::move(keyboard).value();
+        } else {
+            auto hardware = device::CreateHardwareService();
+            if (!hardware) {
+                return Error{hardware.error().message, ErrorCode::kNoKeyboard};
+            }
+            service = std::move(hardware).value();
+            started = true;
+            s.hardware_ = true;
+        }
+    }
+    if (!started && service->Init() <= 0) {
+        return Error{"the keyboard service could not start", ErrorCode::kNoKeyboard};
+    }
+    s.service_ = std::move(service);
+    s.engine_ = std::make_unique<device::TransferEngine>(*s.service_, o.timing);
+    s.link_ = std::make_unique<device::DeviceLink>(*s.service_, *s.engine_);
+    if (o.trace) {
+        s.engine_->SetTraceObserver(o.trace);
+    }
+    s.store_.InstallNewDefaultStore();
+    s.profiles_ = std::make_unique<model::ProfileContext>(model::ProfileContext{
+        s.store_, *s.engine_, s.state_, o.perUser, o.paths.userModeTemplate,
+        [&s] { return s.UnnamedMacroPrefix(); },
+        [&s](std::string_view key, std::string_view argument) { s.Notice(key, argument); }});
+    return session;
+}
+
+KeyboardSession::~KeyboardSession() {
+    Close();
+}
+
+void KeyboardSession::Close() {
+    if (!stopped_ && service_) {
+        stopped_ = true;
+        service_->End();
+    }
+}
+
+void KeyboardSession::StartEvents(SessionEvents events) {
+    link_->onConsumerCode = std::move(events.consumerCode);
+    link_->onDeviceSetChanged = std::move(events.keyboardsChanged);
+    link_->onGBankChanged = std::move(events.gBankChanged);
+    link_->RegisterDeviceReads();
+}
+
+void KeyboardSession::SetNotice(model::ShowMessage notice) {
+    std::lock_guard lock(noticeMutex_);
+    notice_ = std::move(notice);
+}
+
+void KeyboardSession::Notice(std::string_view key, std::string_view argument) const {
+    model::ShowMessage notice;
+    {
+        std::lock_guard lock(noticeMutex_);
+        notice = notice_;
+    }
+    if (notice) {
+        notice(key, argument);
+    }
+}
+
+void KeyboardSession::ReleaseStore() {
+    {
+        auto lock = store_.working.Lock();
+        store_.working.ReleaseWorkingStrings();
+        store_.working.ReleaseWorkingMacros();
+        store_.working.ReleaseWorkingImage();
+    }
+    auto lock = store_.snapshot.Lock();
+    store_.snapshot.ReleaseSnapshotMacros();
+    store_.snapshot.ReleaseSnapshotImage();
+}
+
+std::u16string KeyboardSession::UnnamedMacroPrefix() const {
+    if (options_.language == nullptr) {
+        return u"Macro ";
+    }
+    return Utf8ToUtf16(options_.language->LangText("MACRO_NEW_PREFIX"));
+}
+
+int KeyboardSession::KeyboardCount() {
+    return engine_->GetDeviceCount();
+}
+
+GBank KeyboardSession::ActiveGBank() const {
+    return link_->ActiveGBank();
+}
+
+int KeyboardSession::CurrentProfile() {
+    if (const int cached = state_.currentProfile.load(); cached >= 0) {
+        return cached;  // no need to wait for another thread's group
+    }
+    auto group = AccessGroup();
+    return model::CurrentProfile(*engine_, state_.currentProfile);
+}
+
+Status KeyboardSession::SetCurrentProfile(int profile) {
+    if (!IsProfileIndex(profile)) {
+        return Error{"there is no profile " + std::to_string(profile + 1), ErrorCode::kRefused};
+    }
+    auto group = AccessGroup();
+    return device::StatusOfResult(
+        "selecting the profile",
+        model::SetCurrentProfile(*engine_, state_.currentProfile, profile));
+}
+
+Result<KeyboardFacts> KeyboardSession::ReadFacts() {
+    namespace layout = device::settings;
+    auto group = AccessGroup();
+    KeyboardFacts facts;
+    facts.keyboards = engine_->GetDeviceCount();
+    std::array<std::uint8_t, device::kSettingsSize> settings{};
+    if (int result = engine_->ReadDeviceSettings(settings); result != device::kResultSuccess) {
+        return device::ErrorOfResult("reading the keyboard's settings", result);
+    }
+    facts.firmwareVersion = ReadU16(settings, layout::kFirmwareVersion);
+    const int profile = settings[layout::kCurrentProfile];
+    facts.currentProfile = IsProfileIndex(profile) ? profile : -1;
+    facts.macroCapacity =
+        settings[layout::kMacroUnits] * static_cast<unsigned>(layout::kMacroUnitBytes);
+    for (std::size_t i = 0; i < layout::kEffectSlots; ++i) {
+        if (const int code = settings[layout::kEffects + i]; code != 0) {
+            facts.effects.push_back(code);
+        }
+    }
+    return facts;
+}
+
+Status KeyboardSession::ReadKeyboardBasics() {
+    auto group = AccessGroup();
+    const model::ArrivalReadResult read = model::ReadKeyboardBasics(*engine_, state_);
+    if (read.defaultMatrix != device::kResultSuccess) {
+        Error error =
+            device::ErrorOfResult("reading the keyboard's factory key table", read.defaultMatrix);
+        error.languageKey = "MAIN_DEFAULT_MATRIX_PROMPT";
+        return error;
+    }
+    return Status::Ok();
+}
+
+Status KeyboardSession::WriteReportRate(int profile, int rateIndex) {
+    if (!IsProfileIndex(profile)) {
+        return Error{"no keyboard profile to write the report rate to", ErrorCode::kFailed};
+    }
+    if (rateIndex < 0 || rateIndex >= device::lighting::kReportRateCount) {
+        return Error{"there is no report rate " + std::to_string(rateIndex), ErrorCode::kRefused};
+    }
+    auto group = AccessGroup();
+    const std::array<std::uint8_t, 1> rate = {static_cast<std::uint8_t>(rateIndex)};
+    const std::uint16_t address =
+        device::lighting::RecordAddress(profile, device::lighting::kReportRate);
+    Status written =
+        device::StatusOfResult("opening the keyboard for writing", engine_->BeginDeviceAccess());
+    if (written) {
+        written = device::StatusOfResult("writing the report rate",
+                                         engine_->WriteDeviceMemory(rate, 1, address));
+        Status ended =
+            device::StatusOfResult("closing the keyboard's write", engine_->EndDeviceAccess());
+        if (written) {
+            written = ended;
+        }
+    }
+    return written;
+}
+
+std::filesystem::path KeyboardSession::WorkingFile() const {
+    return model::ProfileFilePath(options_.perUser, 0);
+}
+
+model::ReloadOutcome KeyboardSession::ReloadFromKeyboard() {
+    auto group = AccessGroup();
+    return model::ReloadFromKeyboard(*profiles_);
+}
+
+Status KeyboardSession::LoadWorkingFile() {
+    auto group = AccessGroup();
+    (void)EnsurePerUserFolder(options_.perUser, options_.paths.userModeTemplate);
+    const std::filesystem::path path = WorkingFile();
+    if (model::ValidateProfileFile(path) == model::kProfileValid &&
+        model::LoadStoreFile(path, store_.working)) {
+        return Status::Ok();
+    }
+    model::ReloadOutcome reloaded = model::ReloadFromKeyboard(*profiles_);
+    if (reloaded.kind == model::ReloadOutcome::Kind::kDefaultStore) {
+        return *reloaded.problem;
+    }
+    return Status::Ok();
+}
+
+Status KeyboardSession::Apply(bool allProfiles) {
+    auto group = AccessGroup();
+    if (state_.macroCapacity.load() == 0) {
+        // The arrival's read of the settings failed: without the capacity every upload
+        // would be refused as too long.
+        (void)model::ReadKeyboardBasics(*engine_, state_);
+    }
+    {
+        auto lock = store_.working.Lock();
+        if (Status saved = model::SaveToProfileFile(*profiles_); !saved) {
+            return saved;
+        }
+    }
+    return model::ApplyToKeyboard(store_, *engine_, state_, allProfiles, profiles_->notice);
+}
+
+Status KeyboardSession::Restore(const std::filesystem::path& file) {
+    auto group = AccessGroup();
+    if (state_.macroCapacity.load() == 0) {
+        (void)model::ReadKeyboardBasics(*engine_, state_);
+    }
+    return model::RestoreFromFile(*profiles_, file);
+}
+
+Status KeyboardSession::Backup(const std::filesystem::path& file) {
+    return model::BackupToFile(*profiles_, file);
+}
+
+Status KeyboardSession::BackupFromKeyboard(const std::filesystem::path& file) {
+    auto group = AccessGroup();
+    return model::ExportKeyboardToFile(*engine_, state_, file, UnnamedMacroPrefix());
+}
+
+Status KeyboardSession::DiscardEdits() {
+    auto file = model::ReadStoreFile(WorkingFile());
+    if (!file) {
+        return Error{file.error().message, ErrorCode::kFile};
+    }
+    model::InstallLoadedStore(store_.working, std::move(file).value());
+    return Status::Ok();
+}
+
+Status KeyboardSession::SetEntry(int profile, int slot, model::AssignmentEntry entry,
+                                 std::u16string_view text) {
+    if (!IsProfileIndex(profile)) {
+        return Error{"there is no profile " + std::to_string(profile + 1), ErrorCode::kRefused};
+    }
+    auto lock = store_.working.Lock();
+    if (entry.kind() == model::AssignmentType::kMacro) {
+        const auto& macros = store_.working.macros();
+        const bool known =
+            std::any_of(macros.begin(), macros.end(),
+                        [&](const model::MacroRecord& m) { return m.id() == entry.value; });
+        if (!known) {
+            return Error{"the working configuration has no macro " + std::to_string(entry.value),
+                         ErrorCode::kRefused};
+        }
+    }
+    // The per-key colour selection belongs to the lighting view and stays as it was.
+    entry.colourSelected = store_.working.EntryAt(profile, slot).colourSelected;
+    store_.working.SetEntry(profile, slot, entry, text);
+    return Status::Ok();
+}
+
+void KeyboardSession::Simulate(SimulatorAction action) {
+    if (simulator_ == nullptr) {
+        return;
+    }
+    switch (action) {
+        case SimulatorAction::kPlug:
+            simulator_->Plug();
+            break;
+        case SimulatorAction::kUnplug:
+            simulator_->Unplug();
+            break;
+        case SimulatorAction::kSwitchGBank:
+            simulator_->SendConsumerCode(device::kConsumerGBankSwitched);
+            break;
+        case SimulatorAction::kLightingChanged:
+            simulator_->SendConsumerCode(device::kConsumerLightingChanged);
+            break;
+        case SimulatorAction::kIndicatorOn:
+            simulator_->SendConsumerCode(device::kConsumerIndicatorOn);
+            break;
+        case SimulatorAction::kIndicatorOff:
+            simulator_->SendConsumerCode(device::kConsumerIndicatorOff);
+            break;
+    }
+}
+
+std::string KeyboardSession::KeyboardProblem() {
+    return hardware_ ? device::HardwareServiceProblem(*service_) : std::string();
+}
+
+}  // namespace q804::session

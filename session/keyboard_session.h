@@ -1,0 +1,224 @@
+#pragma once
+
+// The keyboard session: one object per open keyboard, and the one door to it for both front
+// ends. It owns the connection (service, transfer engine, notification link), the
+// assignment store, what is known of the keyboard and the profile working file, and offers
+// every flow the front ends run: apply, restore, backup, reload on arrival, profile switch,
+// the keyboard's facts, report rate.
+//
+// Each operation that talks to the keyboard holds the session's access group for its whole
+// length, so a begin ... end group (an upload, a restore, a lighting change) is never
+// interleaved with another thread's reads or writes: a reload on the arrival thread sees
+// the keyboard before or after an Apply, never half way. Lock order: access group, then the
+// working store, then the upload snapshot. No operation is called with a store lock held.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/profiles.h"
+#include "common/result.h"
+#include "device/device_link.h"
+#include "device/hid_service.h"
+#include "device/transfer_engine.h"
+#include "foundation/paths.h"
+#include "foundation/per_user.h"
+#include "lang/language.h"
+#include "model/assignment_store.h"
+#include "model/device_state.h"
+#include "model/profiles.h"
+#include "session/keyboard_owner.h"
+
+namespace q804::device::sim {
+class SimulatedKeyboard;
+}
+
+namespace q804::session {
+
+using GBank = device::GBank;
+
+struct SessionOptions {
+    ProgramPaths paths;
+    PerUserPaths perUser;
+    // Texts for messages and the names of macros read without one.
+    LanguageTables* language = nullptr;
+    // The simulated keyboard on a state file (the default one in the per-user folder when
+    // none is named) instead of real keyboards.
+    bool simulate = false;
+    std::optional<std::filesystem::path> stateFile;
+    // A service to serve the keyboard instead of opening one (tests); started on open. A
+    // simulated keyboard given here is what the simulation controls drive.
+    std::unique_ptr<device::HidService> service;
+    device::sim::SimulatedKeyboard* simulator = nullptr;
+    device::EngineTiming timing{};
+    // Observes every report (the wire trace); none by default.
+    device::TransferEngine::TraceObserver trace;
+    // Who holds the keyboard, for the messages of others that find it taken; and how long
+    // to wait for a program that holds it now. An empty program name takes no lock (tests
+    // with an injected service).
+    std::string ownerName;
+    std::chrono::milliseconds ownerWait{0};
+    // $XDG_RUNTIME_DIR, where the owner lock lives.
+    std::optional<std::string> runtimeDir;
+};
+
+// What the keyboard's settings block says.
+struct KeyboardFacts {
+    int keyboards = 0;
+    std::uint16_t firmwareVersion = 0;
+    int currentProfile = -1;  // 0..2, or -1 when the keyboard names none of them
+    unsigned macroCapacity = 0;
+    std::vector<int> effects;  // lighting effect codes the keyboard supports
+};
+
+// What happens at the simulated keyboard from the developer's menu.
+enum class SimulatorAction {
+    kPlug,
+    kUnplug,
+    kSwitchGBank,
+    kLightingChanged,
+    kIndicatorOn,
+    kIndicatorOff,
+};
+
+// The notifications of the keyboard, on the service's thread; none may wait for a reply.
+struct SessionEvents {
+    // Codes of the consumer collection other than the G-bank switch.
+    std::function<void(std::uint16_t code)> consumerCode;
+    // The number of keyboards changed.
+    std::function<void(int count)> keyboardsChanged;
+    // The keyboard switched its G bank.
+    std::function<void(GBank bank)> gBankChanged;
+};
+
+// What a profile switch asks of the window.
+struct ProfileSwitchHooks {
+    std::function<bool()> editorOpen;      // the assignment editor is open
+    std::function<bool()> changesPending;  // Apply pending, or the profile manager changed
+    std::function<bool(std::string_view key)> askYesNo;  // default answer No
+    std::function<bool()> applyNow;        // runs the main window's Apply; true on success
+    std::function<void()> discardPending;  // disables Apply
+    std::function<void(int profile)> profileSelected;  // marks the row in the profile manager
+    std::function<void()> refreshView;                 // tooltips, key marks and the profile menu
+    // Messages by language key ("PROFILE_SEELCT_PROMPT2").
+    std::function<void(std::string_view key)> showMessage;
+};
+
+class KeyboardSession {
+  public:
+    // Opens the keyboard's service and takes the keyboard for this program. Fails when the
+    // service cannot start, a simulated keyboard's state file is damaged, or another program
+    // holds the keyboard (kInUse).
+    static Result<std::unique_ptr<KeyboardSession>> Open(SessionOptions options);
+    ~KeyboardSession();
+    KeyboardSession(const KeyboardSession&) = delete;
+    KeyboardSession& operator=(const KeyboardSession&) = delete;
+
+    // --- Notifications
+    // Sets the handlers and starts the keyboard's lasting reads.
+    void StartEvents(SessionEvents events);
+    // Stops the service's thread: no notification arrives after it returns.
+    void Close();
+
+    // --- The model the views draw from; edits go through the model's editor operations,
+    // which take the working store's lock themselves.
+    model::AssignmentStore& store() { return store_; }
+    const model::DeviceState& deviceState() const { return state_; }
+    // Where notices go that do not end an operation ("EXTRA_PROFILE_SPACE_TIGHT",
+    // "PROFILE_FORMAT_ERROR"); nowhere by default. Called on the thread of the operation.
+    void SetNotice(model::ShowMessage notice);
+
+    // Frees the store's texts, macros and images at quit, each store under its own lock in
+    // turn, never nested.
+    void ReleaseStore();
+
+    // --- The keyboard
+    int KeyboardCount();
+    GBank ActiveGBank() const;
+    // The cached current profile when there is one, else the keyboard's (cached); -1 when
+    // it cannot be read.
+    int CurrentProfile();
+    // The cached profile only, without asking the keyboard (-1 when none is cached).
+    int CachedProfile() const { return state_.currentProfile.load(); }
+    // Forgets the cached profile (the keyboard went away).
+    void ForgetProfile() { state_.currentProfile.store(-1); }
+    Status SetCurrentProfile(int profile);
+    Result<KeyboardFacts> ReadFacts();
+    // What every arrival reads first: the factory key table (a failed read keeps the last one
+    // and is an error with "MAIN_DEFAULT_MATRIX_PROMPT") and the macro capacity (a failed
+    // read is tried again at the next Apply).
+    Status ReadKeyboardBasics();
+    // Writes the report rate (0..3) into the lighting record of a profile.
+    Status WriteReportRate(int profile, int rateIndex);
+
+    // --- Profiles and files
+    std::filesystem::path WorkingFile() const;
+    // The working store from the keyboard, through the working file.
+    model::ReloadOutcome ReloadFromKeyboard();
+    // The working file into the store; when there is none yet (or it is damaged) it is
+    // made from the keyboard first, as an arrival does.
+    Status LoadWorkingFile();
+    // Saves the working file and uploads the current profile (or all three) with the macros.
+    // A macro capacity still unknown (its read failed on arrival) is read again first.
+    Status Apply(bool allProfiles);
+    Status Restore(const std::filesystem::path& file);
+    // The working store as a profile file, texts of program and text entries included.
+    Status Backup(const std::filesystem::path& file);
+    // What the keyboard holds, as it holds it.
+    Status BackupFromKeyboard(const std::filesystem::path& file);
+    // The working file back into the store, discarding unsaved edits.
+    Status DiscardEdits();
+    // Gives a key of a profile a new meaning in the working store (program and text
+    // entries with their text). A macro target must name a macro of the store.
+    Status SetEntry(int profile, int slot, model::AssignmentEntry entry,
+                    std::u16string_view text = {});
+
+    // The user's profile switch (profile buttons, profile menu). A profile of 3 or more
+    // becomes 0; a negative one selects nothing but still refreshes the view. False when the
+    // switch was refused (an editor is open).
+    bool SelectProfile(int profile, const ProfileSwitchHooks& hooks);
+
+    // --- The simulated keyboard, when the session runs on one
+    bool Simulating() const { return simulator_ != nullptr; }
+    void Simulate(SimulatorAction action);
+
+    // Observes every report exchanged from now on (nullptr: none).
+    void SetTrace(device::TransferEngine::TraceObserver trace) {
+        engine_->SetTraceObserver(std::move(trace));
+    }
+
+    // For the keyboard's own reports (tests, the trace of q804ctl): the hardware problem
+    // that keeps a real keyboard out of reach, or an empty text.
+    std::string KeyboardProblem();
+
+  private:
+    KeyboardSession() = default;
+    std::unique_lock<std::recursive_mutex> AccessGroup() const { return std::unique_lock(access_); }
+    std::u16string UnnamedMacroPrefix() const;
+    void Notice(std::string_view key, std::string_view argument = {}) const;
+
+    SessionOptions options_;
+    KeyboardOwner owner_;
+    std::unique_ptr<device::HidService> service_;
+    std::unique_ptr<device::TransferEngine> engine_;
+    std::unique_ptr<device::DeviceLink> link_;
+    device::sim::SimulatedKeyboard* simulator_ = nullptr;
+    bool hardware_ = false;
+    bool stopped_ = false;
+
+    mutable std::recursive_mutex access_;
+    model::AssignmentStore store_;
+    model::DeviceState state_;
+    std::unique_ptr<model::ProfileContext> profiles_;
+    bool switchQuestionOpen_ = false;
+    mutable std::mutex noticeMutex_;
+    model::ShowMessage notice_;
+};
+
+}  // namespace q804::session

@@ -1,0 +1,311 @@
+// The keyboard session's flows against the simulated keyboard: arrivals that keep what only
+// the program knows, a damaged macro area, the macro capacity, profile switches, backups.
+
+#include "session/keyboard_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/byte_io.h"
+#include "common/utf.h"
+#include "device/sim/keyboard_memory.h"
+#include "foundation/settings.h"
+#include "model/key_tables.h"
+#include "model/macro_area.h"
+#include "model/profile_file.h"
+#include "tests/support/session_rig.h"
+
+namespace q804::session {
+namespace {
+
+using device::sim::KeyboardMemory;
+using model::AssignmentEntry;
+using model::KeySlotOfCode;
+
+constexpr model::KeyCode kCapsLock = 0x03A;
+constexpr model::KeyCode kKeyA = 0x01E;
+constexpr model::KeyCode kKeyS = 0x01F;
+constexpr model::KeyCode kKeyD = 0x020;
+constexpr model::KeyCode kF1 = 0x03B;
+
+model::MacroRecord Macro(std::uint16_t id, std::u16string name, std::uint32_t delayMs) {
+    model::MacroRecord macro;
+    macro.setId(id);
+    macro.setName(name);
+    macro.setLoopCount(3);
+    const std::vector<model::MacroAction> actions = {{delayMs, kKeyA, 0}, {0, kKeyA, 1}};
+    macro.setActions(actions);
+    return macro;
+}
+
+class Session : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(keyboard().ReadKeyboardBasics());
+        ASSERT_TRUE(keyboard().LoadWorkingFile());  // the working file, made from the keyboard
+    }
+
+    KeyboardSession& keyboard() { return *rig.session; }
+    model::WorkingStore& working() { return keyboard().store().working; }
+    AssignmentEntry At(int profile, model::KeyCode key) {
+        return working().EntryAt(profile, KeySlotOfCode(key));
+    }
+    void Set(int profile, model::KeyCode key, AssignmentEntry entry,
+             std::u16string_view text = {}) {
+        ASSERT_TRUE(keyboard().SetEntry(profile, KeySlotOfCode(key), entry, text));
+    }
+    KeyboardMemory Memory() const { return rig.keyboard->Memory(); }
+
+    // What the user keeps in the program only, applied to the keyboard.
+    void ApplyHostOnlySetup() {
+        {
+            auto lock = working().Lock();
+            working().macros() = {Macro(9, u"Greeting", 125)};
+        }
+        Set(0, kCapsLock, {.type = 3}, u"/usr/bin/gimp");
+        Set(0, kKeyS, {.type = 6}, u"hunter2");
+        Set(0, kF1, {.type = 4, .extra = 7, .value = 9});
+        ASSERT_TRUE(keyboard().Apply(true));
+    }
+
+    // A macro area whose header announces more macros than it holds.
+    void DamageTheMacroArea() {
+        rig.keyboard->ModifyMemory([](KeyboardMemory& memory) {
+            WriteU16(memory.macroArea, model::area::kMacroCount, 200);
+        });
+    }
+
+    testing::SessionRig rig;
+};
+
+TEST_F(Session, ArrivalKeepsWhatOnlyTheProgramKnows) {
+    ApplyHostOnlySetup();
+    ASSERT_EQ(keyboard().ReloadFromKeyboard().kind, model::ReloadOutcome::Kind::kLoaded);
+
+    EXPECT_EQ(At(0, kCapsLock).type, 3);
+    EXPECT_EQ(At(0, kKeyS).type, 6);
+    EXPECT_EQ(At(0, kF1), (AssignmentEntry{.type = 4, .extra = 7, .value = 9}));
+    const auto text = [&](model::KeyCode key) {
+        return working().TextAt(model::EntryNumber(0, KeySlotOfCode(key)));
+    };
+    EXPECT_EQ(text(kCapsLock), std::u16string(u"/usr/bin/gimp"));
+    EXPECT_EQ(text(kKeyS), std::u16string(u"hunter2"));
+    ASSERT_EQ(working().macros().size(), 1u);
+    EXPECT_EQ(working().macros()[0].id(), 9);
+    EXPECT_EQ(working().macros()[0].action(0).delayMs, 125u);  // the keyboard keeps 120
+
+    // Another program changes a key on the keyboard: that key follows the keyboard.
+    rig.keyboard->ModifyMemory([&](KeyboardMemory& memory) {
+        const model::KeyTable matrix = memory.factoryKeyTable;
+        for (int k = 0; k < model::kMatrixPositions; ++k) {
+            if (model::PositionKey(matrix, k) == kKeyS) {  // S now types B
+                memory.keyTables[static_cast<std::size_t>(k) * 3] = 0x02;
+                memory.keyTables[static_cast<std::size_t>(k) * 3 + 1] = 0x02;
+                memory.keyTables[static_cast<std::size_t>(k) * 3 + 2] = 0x05;
+            }
+        }
+    });
+    ASSERT_EQ(keyboard().ReloadFromKeyboard().kind, model::ReloadOutcome::Kind::kLoaded);
+    EXPECT_EQ(At(0, kKeyS), (AssignmentEntry{.type = 2, .value = 0x030}));
+    EXPECT_FALSE(text(kKeyS));
+    EXPECT_EQ(text(kCapsLock), std::u16string(u"/usr/bin/gimp"));
+}
+
+TEST_F(Session, ADamagedMacroAreaNeverLeadsToUploadingDefaults) {
+    Set(0, kCapsLock, {.type = 2, .value = 0x15C});
+    ASSERT_TRUE(keyboard().Apply(true));
+    const KeyboardMemory applied = Memory();
+    DamageTheMacroArea();
+
+    const model::ReloadOutcome outcome = keyboard().ReloadFromKeyboard();
+    EXPECT_EQ(outcome.kind, model::ReloadOutcome::Kind::kKeptWorkingFile);
+    ASSERT_TRUE(outcome.problem);
+    EXPECT_EQ(outcome.problem->languageKey, "KEYBOARD_MACROS_DAMAGED");
+    EXPECT_EQ(At(0, kCapsLock), (AssignmentEntry{.type = 2, .value = 0x15C}));
+
+    // The next Apply writes the user's configuration back, not the factory's, and repairs
+    // the macro area.
+    Set(0, kKeyD, {.type = 1});
+    ASSERT_TRUE(keyboard().Apply(true));
+    EXPECT_NE(Memory().keyTables, applied.keyTables);  // D changed
+    ASSERT_EQ(keyboard().ReloadFromKeyboard().kind, model::ReloadOutcome::Kind::kLoaded);
+    EXPECT_EQ(At(0, kCapsLock), (AssignmentEntry{.type = 2, .value = 0x15C}));
+    EXPECT_EQ(At(0, kKeyD).type, 1);
+}
+
+TEST_F(Session, ADamagedMacroAreaWithoutAWorkingFileKeepsTheKeyTables) {
+    Set(0, kCapsLock, {.type = 2, .value = 0x15C});
+    ASSERT_TRUE(keyboard().Apply(true));
+    std::filesystem::remove(keyboard().WorkingFile());
+    DamageTheMacroArea();
+
+    const model::ReloadOutcome outcome = keyboard().ReloadFromKeyboard();
+    EXPECT_EQ(outcome.kind, model::ReloadOutcome::Kind::kKeyTablesOnly);
+    EXPECT_EQ(At(0, kCapsLock), (AssignmentEntry{.type = 2, .value = 0x15C}));
+    EXPECT_TRUE(std::filesystem::exists(keyboard().WorkingFile()));  // Apply can save again
+}
+
+TEST(SessionCapacity, AnUnknownMacroCapacityIsReadAgainAtApply) {
+    testing::SessionRig rig;
+    KeyboardSession& keyboard = *rig.session;
+    // The arrival's settings read fails: the capacity stays unknown.
+    rig.keyboard->AnswerStatus(0xFE, 6);  // the factory table's first chunk, then the settings
+    EXPECT_FALSE(keyboard.ReadKeyboardBasics());
+    ASSERT_EQ(keyboard.deviceState().macroCapacity.load(), 0u);
+    ASSERT_TRUE(keyboard.LoadWorkingFile());
+
+    ASSERT_TRUE(keyboard.SetEntry(0, KeySlotOfCode(kCapsLock), {.type = 1}));
+    ASSERT_TRUE(keyboard.Apply(false));
+    EXPECT_EQ(keyboard.deviceState().macroCapacity.load(),
+              rig.keyboard->Memory().MacroUnits() * 128u);
+}
+
+TEST_F(Session, TooManyMacrosAreRefusedWithTheirText) {
+    rig.keyboard->ModifyMemory([](KeyboardMemory& memory) {
+        memory.settings[device::settings::kMacroUnits] = 1;  // 128 bytes
+    });
+    ASSERT_TRUE(keyboard().ReadKeyboardBasics());
+    {
+        auto lock = working().Lock();
+        std::vector<model::MacroAction> many(40, {10, kKeyA, 0});
+        model::MacroRecord macro = Macro(1, u"long", 10);
+        macro.setActions(many);
+        working().macros() = {macro};
+    }
+    const KeyboardMemory before = Memory();
+    Status applied = keyboard().Apply(false);
+    ASSERT_FALSE(applied);
+    EXPECT_EQ(applied.error().code, ErrorCode::kRefused);
+    EXPECT_EQ(applied.error().languageKey, "EXTRA_MACRO_TOO_LONG");
+    EXPECT_EQ(Memory().macroArea, before.macroArea);
+}
+
+TEST_F(Session, RestoreTellsARefusedFileFromAKeyboardFailure) {
+    const auto bad = rig.dir.Write("bad.fwc", "not a profile file");
+    Status restored = keyboard().Restore(bad);
+    ASSERT_FALSE(restored);
+    EXPECT_EQ(restored.error().code, ErrorCode::kRefused);
+    EXPECT_EQ(restored.error().languageKey, "MAIN_PROMPT_INPORT");
+
+    Set(1, kKeyA, {.type = 7, .value = 2});
+    const auto good = rig.dir / "good.fwc";
+    ASSERT_TRUE(keyboard().Backup(good));
+    rig.keyboard->Unplug();
+    restored = keyboard().Restore(good);
+    ASSERT_FALSE(restored);
+    EXPECT_EQ(restored.error().code, ErrorCode::kNoKeyboard);
+}
+
+TEST_F(Session, BackupKeepsTheWorkingStoreAndBackupFromKeyboardWhatTheKeyboardHolds) {
+    ApplyHostOnlySetup();
+    const auto working = rig.dir / "working.fwc";
+    const auto raw = rig.dir / "raw.fwc";
+    ASSERT_TRUE(keyboard().Backup(working));
+    ASSERT_TRUE(keyboard().BackupFromKeyboard(raw));
+
+    model::WorkingStore fromWorking;
+    model::WorkingStore fromKeyboard;
+    ASSERT_TRUE(model::LoadStoreFile(working, fromWorking));
+    ASSERT_TRUE(model::LoadStoreFile(raw, fromKeyboard));
+    const int caps = model::EntryNumber(0, KeySlotOfCode(kCapsLock));
+    EXPECT_EQ(fromWorking.TextAt(caps), std::u16string(u"/usr/bin/gimp"));
+    EXPECT_EQ(fromWorking.macros()[0].name(), u"Greeting");
+    EXPECT_EQ(fromKeyboard.EntryNumbered(caps).type, 0);  // the keyboard knows no programs
+    EXPECT_FALSE(fromKeyboard.TextAt(caps));
+}
+
+TEST(SessionLanguage, MacrosWithoutANameAreNamedInTheLanguageOfTheMoment) {
+    testing::TempDir data;
+    const auto file = data / "Lang0409.ini";
+    data.Write("Lang0409.ini", "[TEXT]\nMACRO_NEW_PREFIX=Old\n");
+    SettingsKey settings = SettingsKey::Open(data / "config");
+    LanguageTables language(data.path(), settings, 0x0409);
+
+    auto created = device::sim::SimulatedKeyboard::Create({});
+    ASSERT_TRUE(created);
+    device::sim::SimulatedKeyboard& sim = *created.value();
+    testing::TempDir dir;
+    SessionOptions options = testing::SimulatedSessionOptions(dir, dir / "unused.state");
+    options.service = std::move(created).value();
+    options.language = &language;
+    auto opened = KeyboardSession::Open(std::move(options));
+    ASSERT_TRUE(opened);
+    KeyboardSession& session = *opened.value();
+    session.StartEvents({});
+    ASSERT_TRUE(session.ReadKeyboardBasics());
+    // One macro on the keyboard, written without its name.
+    const model::MacroRecord macro = Macro(1, u"gone", 10);
+    const model::MacroAreaSize sizes = model::MacroAreaSizes(std::span(&macro, 1));
+    std::vector<std::uint8_t> area(sizes.withoutNames);
+    model::EncodeMacroArea(area, false, std::span(&macro, 1));
+    sim.ModifyMemory([&](KeyboardMemory& memory) {
+        std::copy(area.begin(), area.end(), memory.macroArea.begin());
+    });
+
+    ASSERT_TRUE(session.LoadWorkingFile());
+    EXPECT_EQ(session.store().working.macros().at(0).name(), u"Old1");
+
+    // The language file changes while the program runs; the next arrival without a working
+    // file to keep names from uses the new text.
+    data.Write("Lang0409.ini", "[TEXT]\nMACRO_NEW_PREFIX=Brand new\n");
+    std::filesystem::remove(session.WorkingFile());
+    ASSERT_EQ(session.ReloadFromKeyboard().kind, model::ReloadOutcome::Kind::kLoaded);
+    EXPECT_EQ(session.store().working.macros().at(0).name(), u"Brand new1");
+    session.Close();
+}
+
+TEST_F(Session, ProfileSwitchRules) {
+    bool editorOpen = false;
+    bool pending = false;
+    int asked = 0;
+    int refreshed = 0;
+    std::vector<std::string> shown;
+    const ProfileSwitchHooks hooks{
+        .editorOpen = [&] { return editorOpen; },
+        .changesPending = [&] { return pending; },
+        .askYesNo =
+            [&](std::string_view key) {
+                EXPECT_EQ(key, "PROFILE_SELECT_PROMPT");
+                ++asked;
+                return false;
+            },
+        .applyNow = [] { return true; },
+        .discardPending = [&] { pending = false; },
+        .profileSelected = {},
+        .refreshView = [&] { ++refreshed; },
+        .showMessage = [&](std::string_view key) { shown.emplace_back(key); },
+    };
+    EXPECT_TRUE(keyboard().SelectProfile(3, hooks));  // 3 and above select the first profile
+    EXPECT_EQ(Memory().CurrentProfile(), 0);
+    EXPECT_TRUE(keyboard().SelectProfile(2, hooks));
+    EXPECT_EQ(Memory().CurrentProfile(), 2);
+    EXPECT_TRUE(keyboard().SelectProfile(-1, hooks));  // selects nothing, still refreshes
+    EXPECT_EQ(Memory().CurrentProfile(), 2);
+    EXPECT_EQ(refreshed, 3);
+
+    editorOpen = true;
+    EXPECT_FALSE(keyboard().SelectProfile(1, hooks));
+    EXPECT_EQ(shown, std::vector<std::string>{"PROFILE_SEELCT_PROMPT2"});
+    editorOpen = false;
+
+    // Unapplied edits and "No": the edits are dropped for the working file, then switched.
+    Set(0, kKeyA, {.type = 1});
+    pending = true;
+    EXPECT_TRUE(keyboard().SelectProfile(1, hooks));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(At(0, kKeyA), AssignmentEntry{});
+    EXPECT_EQ(Memory().CurrentProfile(), 1);
+}
+
+TEST_F(Session, EntriesAreCheckedBeforeTheyReachTheStore) {
+    Status set = keyboard().SetEntry(0, KeySlotOfCode(kKeyA), {.type = 4, .value = 42});
+    ASSERT_FALSE(set);
+    EXPECT_EQ(set.error().code, ErrorCode::kRefused);
+    EXPECT_FALSE(keyboard().SetEntry(3, KeySlotOfCode(kKeyA), {.type = 1}));
+    EXPECT_EQ(At(0, kKeyA), AssignmentEntry{});
+}
+
+}  // namespace
+}  // namespace q804::session

@@ -1,6 +1,6 @@
-// Speed of the profile-file and macro-area paths on the largest configuration the formats
-// allow: 100 macros of 2000 actions and a long text on many keys. Target: each operation
-// below 5 ms.
+// Speed of the profile-file, macro-area and arrival paths on the largest configuration the
+// formats allow: 100 macros of 2000 actions and a long text on many keys. Target: each
+// operation below 5 ms.
 //   build/bin/model_bench
 
 #include <benchmark/benchmark.h>
@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "model/host_data.h"
+#include "model/key_table_codec.h"
 #include "model/macro_area.h"
 #include "model/profile_file.h"
 
@@ -107,6 +109,43 @@ void BM_EncodeLargestMacroArea(benchmark::State& state) {
     state.counters["area_bytes"] = static_cast<double>(area.size());
 }
 BENCHMARK(BM_EncodeLargestMacroArea)->Unit(benchmark::kMillisecond);
+
+// An arrival on the largest configuration: what the keyboard holds is what the working file
+// encodes to, so every entry and macro is compared and kept.
+void BM_KeepHostOnlyDataOnLargest(benchmark::State& state) {
+    LargestFile& file = File();
+    auto previous = ReadStoreFile(file.path);
+    if (!previous) {
+        state.SkipWithError("the file does not load");
+        return;
+    }
+    const KeyTable matrix = DefaultMatrix::BuiltIn();
+    std::array<KeyTable, q804::kProfileCount> tables{};
+    {
+        auto lock = file.store.snapshot.Lock();
+        if (!file.store.TakeUploadSnapshot()) {
+            state.SkipWithError("no snapshot");
+            return;
+        }
+        for (int profile = 0; profile < q804::kProfileCount; ++profile) {
+            tables[static_cast<std::size_t>(profile)] =
+                EncodeKeyTable(file.store.snapshot, profile, matrix);
+        }
+    }
+    const auto& macros = file.store.working.macros();
+    std::vector<std::uint8_t> area(MacroAreaSizes(macros).withoutNames);
+    EncodeMacroArea(area, false, macros);
+    LoadedStore fromKeyboard{previous.value().image, macros, {}};
+    for (int profile = 0; profile < q804::kProfileCount; ++profile) {
+        DecodeKeyTable(fromKeyboard.image, profile, tables[static_cast<std::size_t>(profile)],
+                       matrix);
+    }
+    for (auto _ : state) {
+        LoadedStore merged = KeepHostOnlyData(previous.value(), fromKeyboard, tables, area, matrix);
+        benchmark::DoNotOptimize(merged.macros.data());
+    }
+}
+BENCHMARK(BM_KeepHostOnlyDataOnLargest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

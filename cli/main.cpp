@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/paths.h"
 #include "cli/q804ctl.h"
+#include "foundation/paths.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

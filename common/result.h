@@ -9,13 +9,13 @@ namespace q804 {
 // What kind of failure an operation met; the front ends choose their message box or exit
 // code by it.
 enum class ErrorCode {
-    kFailed,       // anything not named below
-    kNoKeyboard,   // no keyboard is connected, or it went away during the operation
-    kKeyboard,     // the keyboard refused a request, answered wrongly or not at all
-    kRefused,      // bad input (a damaged file, a target the keyboard cannot send): nothing
-                   // was changed
-    kFile,         // a file could not be read or written
-    kInUse,        // another program owns the keyboard
+    kFailed,      // anything not named below
+    kNoKeyboard,  // no keyboard is connected, or it went away during the operation
+    kKeyboard,    // the keyboard refused a request, answered wrongly or not at all
+    kRefused,     // bad input (a damaged file, a target the keyboard cannot send): nothing
+                  // was changed
+    kFile,        // a file could not be read or written
+    kInUse,       // another program owns the keyboard
     kOutOfMemory,
 };
 

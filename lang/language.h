@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/settings.h"
 #include "common/ini_file.h"
+#include "foundation/settings.h"
 
 namespace q804 {
 

@@ -31,7 +31,9 @@ std::string PadLeft(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-void WriteJsonString(std::ostream& out, std::string_view text) { out << JsonQuote(text); }
+void WriteJsonString(std::ostream& out, std::string_view text) {
+    out << JsonQuote(text);
+}
 
 template <typename T>
 void WriteJsonOptional(std::ostream& out, const std::optional<T>& value) {

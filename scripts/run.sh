@@ -3,7 +3,8 @@
 # itself when the keyboard "arrives", and the tray icon's menu has a "Simulated keyboard"
 # submenu to plug, unplug, switch the G bank and send the keyboard's events. The simulated
 # keyboard's memory lives in the user's per-user folder ("simulated-keyboard.state"), made on
-# the first run, so q804ctl sees what the configurator wrote.
+# the first run, so q804ctl sees what the configurator wrote once it has quit (while it runs,
+# the configurator keeps the keyboard and q804ctl says so).
 #
 # Without a display there is no window to show: the script says so and runs
 # `q804ctl --simulate info` on the same simulated keyboard instead.

@@ -1,7 +1,7 @@
 #include "shell/consumer_events.h"
 
-#include "shell/shell_messages.h"
 #include "device/device_link.h"
+#include "shell/shell_messages.h"
 
 namespace q804 {
 

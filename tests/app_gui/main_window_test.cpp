@@ -248,6 +248,41 @@ TEST(MainWindowApply, ChangeReachesTheWorkingFileAndTheKeyboard) {
                            tablesBefore.begin() + 378));  // only the current profile
 }
 
+TEST(MainWindowApply, AChangeMadeWhileApplyRunsStaysPending) {
+    WindowRig rig(RigOptions::StartHidden());
+    rig.Init();
+    ASSERT_TRUE(rig.WaitReady());
+    DisableKeyA(rig);
+    rig.window->MarkChanged();
+    rig.keyboard->SetLatency(std::chrono::milliseconds(2));  // the upload takes a while
+    bool finished = false;
+    bool ok = false;
+    rig.window->Apply([&](bool result) {
+        finished = true;
+        ok = result;
+    });
+    ASSERT_TRUE(rig.window->Busy());
+    // The editor is a window of its own and is not blocked: a key changes meanwhile.
+    constexpr int kKeyBSlot = 0x30;
+    {
+        auto lock = rig.context->session().store().working.Lock();
+        rig.context->session().store().working.SetEntry(0, kKeyBSlot, {.type = 1});
+    }
+    rig.window->MarkChanged();
+    ASSERT_TRUE(rig.WaitFor([&] { return finished; }));
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(rig.window->ApplyPending());
+    EXPECT_TRUE(rig.window->Button(Dlg::kIdApply)->isEnabled());
+
+    // The next Apply takes it to the working file and the keyboard.
+    EXPECT_TRUE(RunApply(rig));
+    EXPECT_FALSE(rig.window->ApplyPending());
+    auto file = model::ReadStoreFile(rig.context->session().WorkingFile());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file.value().image.Entry(model::EntryNumber(0, kKeyBSlot)).kind(),
+              model::AssignmentType::kDisabled);
+}
+
 TEST(MainWindowApply, UnplugMidwayKeepsApplyAndTheFilesSound) {
     WindowRig rig(RigOptions::StartHidden());
     rig.Init();

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/app_context.h"
 #include "device/sim/simulated_keyboard.h"
+#include "shell/app_context.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main/main_window.h"
 

@@ -207,6 +207,32 @@ TEST_F(ProfileCommands, BackupAndRestoreRoundTrip) {
     EXPECT_EQ(Record(Memory(), 2, 0x02C), (model::DeviceKeyRecord{0x05, 0x02, 0x00}));
 }
 
+TEST_F(ProfileCommands, BackupSavesWhatTheWindowSavesAndFromKeyboardWhatTheKeyboardHolds) {
+    ASSERT_EQ(Sim({"assign", "Esc", "disabled"}).code, kExitOk);
+    // A program to start from Caps Lock: only the working configuration knows it.
+    const fs::path working = home / "data" / "Veltrano Q804 RGB" / "$Profile0";
+    model::WorkingStore store;
+    ASSERT_TRUE(model::LoadStoreFile(working, store));
+    const int caps = model::EntryNumber(0, model::KeySlotOfCode(0x03A));
+    store.SetEntryNumbered(caps, {.type = 3}, u"/usr/bin/gimp");
+    ASSERT_TRUE(model::SaveStoreFile(working, store));
+
+    const fs::path full = home / "full.fwc";
+    const fs::path raw = home / "raw.fwc";
+    ASSERT_EQ(Sim({"backup", full.string()}).code, kExitOk);
+    ASSERT_EQ(Sim({"backup", "--from-keyboard", raw.string()}).code, kExitOk);
+    model::WorkingStore fromFull;
+    model::WorkingStore fromRaw;
+    ASSERT_TRUE(model::LoadStoreFile(full, fromFull));
+    ASSERT_TRUE(model::LoadStoreFile(raw, fromRaw));
+    EXPECT_EQ(fromFull.TextAt(caps), std::u16string(u"/usr/bin/gimp"));
+    EXPECT_EQ(fromRaw.EntryNumbered(caps).type, 0);
+    EXPECT_FALSE(fromRaw.TextAt(caps));
+    const int esc = model::EntryNumber(0, model::KeySlotOfCode(0x001));
+    EXPECT_EQ(fromFull.EntryNumbered(esc).type, 1);
+    EXPECT_EQ(fromRaw.EntryNumbered(esc).type, 1);
+}
+
 TEST_F(ProfileCommands, ADamagedFileIsRefusedBeforeTheKeyboardIsTouched) {
     ASSERT_EQ(Sim({"assign", "Esc", "disabled"}).code, kExitOk);
     const std::string stateBefore = ReadText(state);

@@ -1,26 +1,30 @@
-// One keyboard, two threads: an Apply on the window's worker while an arrival reloads on the
-// presence thread. Each holds the keyboard for its whole group, so the reload reads the
-// macro area as one Apply or the next left it, never half written.
+// One keyboard, two threads: Apply on the window's worker while arrivals read the keyboard
+// on the presence thread. Each holds the keyboard for its whole group, so no report of one
+// thread lands inside the other's begin ... end, and a read sees the macro area as one Apply
+// or the next left it, never half written.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/utf.h"
 #include "model/key_tables.h"
+#include "model/profile_file.h"
+#include "tests/support/keyboard_rig.h"
 #include "tests/support/session_rig.h"
 
 namespace q804::session {
 namespace {
 
-constexpr int kRounds = 30;
+constexpr int kRounds = 20;
 
 // Round r's macros: r % 3 + 1 macros, macro m named "r<r>m<m>" with (r + m) % 9 + 1 actions.
-// Every size differs from the last round's, so a reload between the chunks of a write would
+// Every size differs from the last round's, so a read between the chunks of a write would
 // find a header and a body that do not belong together.
 std::vector<model::MacroRecord> MacrosOfRound(int round) {
     std::vector<model::MacroRecord> macros;
@@ -46,11 +50,11 @@ bool IsSomeRound(const std::vector<model::MacroRecord>& macros) {
     }
     const std::string first = Utf16ToUtf8(macros.front().name());
     const std::size_t split = first.find('m');
-    if (first.size() < 2 || first[0] != 'r' || split == std::string::npos) {
+    if (first.size() < 2 || first[0] != 'r' || split == std::string::npos || split < 2) {
         return false;
     }
-    const int round = std::stoi(first.substr(1, split - 1));
-    const std::vector<model::MacroRecord> expected = MacrosOfRound(round);
+    const std::vector<model::MacroRecord> expected =
+        MacrosOfRound(std::stoi(first.substr(1, split - 1)));
     if (macros.size() != expected.size()) {
         return false;
     }
@@ -63,12 +67,58 @@ bool IsSomeRound(const std::vector<model::MacroRecord>& macros) {
     return true;
 }
 
-TEST(AccessGroup, ReloadNeverSeesAHalfWrittenMacroArea) {
-    testing::SessionRig rig;
+// Every report sent, with the thread that sent it.
+class WireLog {
+  public:
+    void Record(std::span<const std::uint8_t> report) {
+        std::lock_guard lock(mutex_);
+        sent_.push_back({std::this_thread::get_id(), report[device::report::kCommand]});
+    }
+    // Reports of another thread sent between a thread's begin and its end of an access.
+    int ForeignReportsInsideGroups() {
+        std::lock_guard lock(mutex_);
+        int foreign = 0;
+        std::thread::id owner;
+        bool open = false;
+        for (const Sent& report : sent_) {
+            if (open && report.thread != owner) {
+                ++foreign;
+            }
+            if (report.command == static_cast<std::uint8_t>(device::Command::kBeginAccess)) {
+                open = true;
+                owner = report.thread;
+            } else if (report.command == static_cast<std::uint8_t>(device::Command::kEndAccess) &&
+                       report.thread == owner) {
+                open = false;
+            }
+        }
+        return foreign;
+    }
+
+  private:
+    struct Sent {
+        std::thread::id thread;
+        std::uint8_t command;
+    };
+    std::mutex mutex_;
+    std::vector<Sent> sent_;
+};
+
+TEST(AccessGroup, ReadsNeverLandInsideAnotherThreadsWrites) {
+    // The keyboard's own pause before the end of an access: the other thread's chance.
+    device::EngineTiming timing = testing::FastTiming();
+    timing.endAccessPause = std::chrono::milliseconds(5);
+    testing::SessionRig rig({}, timing);
     KeyboardSession& session = *rig.session;
     ASSERT_TRUE(session.ReadKeyboardBasics());
     ASSERT_TRUE(session.LoadWorkingFile());
     rig.keyboard->SetLatency(std::chrono::milliseconds(1));
+    WireLog wire;
+    session.SetTrace([&](char direction, std::span<const std::uint8_t> report) {
+        if (direction == '>') {
+            wire.Record(report);
+        }
+    });
 
     std::atomic<bool> applying{true};
     std::atomic<int> applied{0};
@@ -85,35 +135,58 @@ TEST(AccessGroup, ReloadNeverSeesAHalfWrittenMacroArea) {
         applying = false;
     });
 
-    int reloads = 0;
+    // The arrival side mixes reloads (which replace the working store, and with it an edit
+    // the Apply side has not applied yet) with plain reads of what the keyboard holds (which
+    // leave the store to the Apply side).
+    int reads = 0;
     std::vector<std::string> faults;
-    while (applying || reloads == 0) {
-        const model::ReloadOutcome outcome = session.ReloadFromKeyboard();
-        ++reloads;
-        if (outcome.kind != model::ReloadOutcome::Kind::kLoaded) {
-            faults.push_back("reload " + std::to_string(reloads) + ": " +
-                             (outcome.problem ? outcome.problem->message : "not loaded"));
-            continue;
-        }
+    const std::filesystem::path exported = rig.dir / "read.fwc";
+    while (applying || reads < 2) {
+        ++reads;
         std::vector<model::MacroRecord> macros;
-        {
+        if (reads % 3 == 1) {
+            const model::ReloadOutcome outcome = session.ReloadFromKeyboard();
+            if (outcome.kind != model::ReloadOutcome::Kind::kLoaded) {
+                faults.push_back("reload " + std::to_string(reads) + ": " +
+                                 (outcome.problem ? outcome.problem->message : "not loaded"));
+                continue;
+            }
             auto lock = session.store().working.Lock();
             macros = session.store().working.macros();
+        } else {
+            if (Status read = session.BackupFromKeyboard(exported); !read) {
+                faults.push_back("read " + std::to_string(reads) + ": " + read.error().message);
+                continue;
+            }
+            model::WorkingStore store;
+            if (!model::LoadStoreFile(exported, store)) {
+                faults.push_back("read " + std::to_string(reads) + " wrote no usable file");
+                continue;
+            }
+            macros = store.macros();
         }
         if (!IsSomeRound(macros)) {
-            faults.push_back("reload " + std::to_string(reloads) + " mixed two rounds");
+            faults.push_back("read " + std::to_string(reads) + " mixed two rounds");
         }
     }
     apply.join();
+    session.SetTrace(nullptr);
 
     EXPECT_EQ(applied.load(), kRounds);
-    EXPECT_GT(reloads, 1);
+    EXPECT_GT(reads, 2);
+    EXPECT_EQ(wire.ForeignReportsInsideGroups(), 0);
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults, first: " << faults.front();
-    // The keyboard ends with one round's macros (a reload between the edit and its Apply
-    // may have put an earlier round's back in the store).
+
+    // Alone again, an Apply and a reload give back exactly what was applied.
+    {
+        auto lock = session.store().working.Lock();
+        session.store().working.macros() = MacrosOfRound(kRounds + 1);
+    }
+    ASSERT_TRUE(session.Apply(false));
     ASSERT_EQ(session.ReloadFromKeyboard().kind, model::ReloadOutcome::Kind::kLoaded);
-    EXPECT_FALSE(session.store().working.macros().empty());
-    EXPECT_TRUE(IsSomeRound(session.store().working.macros()));
+    const std::vector<model::MacroRecord> last = MacrosOfRound(kRounds + 1);
+    ASSERT_EQ(session.store().working.macros().size(), last.size());
+    EXPECT_EQ(session.store().working.macros().front().name(), last.front().name());
 }
 
 }  // namespace

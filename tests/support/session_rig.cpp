@@ -17,7 +17,11 @@ session::SessionOptions SimulatedSessionOptions(const TempDir& dir,
     return options;
 }
 
-SessionRig::SessionRig(const device::sim::SimulatedKeyboardConfig& config) {
+SessionRig::SessionRig(const device::sim::SimulatedKeyboardConfig& config)
+    : SessionRig(config, FastTiming()) {}
+
+SessionRig::SessionRig(const device::sim::SimulatedKeyboardConfig& config,
+                       device::EngineTiming timing) {
     auto created = device::sim::SimulatedKeyboard::Create(config);
     if (!created) {
         throw std::runtime_error(created.error().message);
@@ -26,6 +30,7 @@ SessionRig::SessionRig(const device::sim::SimulatedKeyboardConfig& config) {
     session::SessionOptions options = SimulatedSessionOptions(dir, dir / "unused.state");
     const PerUserPaths perUser = options.perUser;
     const std::filesystem::path userModeTemplate = options.paths.userModeTemplate;
+    options.timing = timing;
     options.service = std::move(created).value();
     options.simulator = keyboard;
     auto opened = session::KeyboardSession::Open(std::move(options));

@@ -15,6 +15,7 @@ namespace q804::testing {
 // collected as "KEY" or "KEY|argument".
 struct SessionRig {
     explicit SessionRig(const device::sim::SimulatedKeyboardConfig& config = {});
+    SessionRig(const device::sim::SimulatedKeyboardConfig& config, device::EngineTiming timing);
     ~SessionRig();
 
     TempDir dir;

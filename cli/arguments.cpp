@@ -44,4 +44,20 @@ Result<ParsedArguments> ParseArguments(std::span<const std::string> args,
     return parsed;
 }
 
+std::optional<std::string> PositionalProblem(const std::vector<std::string>& positional,
+                                             std::size_t wanted, std::string_view missing) {
+    if (positional.size() < wanted) {
+        return std::string(missing);
+    }
+    if (positional.size() > wanted) {
+        return "unexpected argument '" + positional[wanted] + "'";
+    }
+    for (const std::string& argument : positional) {
+        if (argument.empty()) {
+            return "an argument is empty";
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace q804::cli

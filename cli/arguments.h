@@ -36,4 +36,10 @@ struct ParsedArguments {
 Result<ParsedArguments> ParseArguments(std::span<const std::string> args,
                                        std::span<const OptionSpec> options);
 
+// What is wrong with the positional arguments of a command that takes exactly `wanted` of
+// them: `missing` when there are fewer, the first extra argument named when there are more,
+// an empty one named when one is empty; nothing when they are right.
+std::optional<std::string> PositionalProblem(const std::vector<std::string>& positional,
+                                             std::size_t wanted, std::string_view missing);
+
 }  // namespace q804::cli

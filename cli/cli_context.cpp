@@ -97,7 +97,7 @@ void CliContext::PrintMessage(std::string_view languageKey, std::string_view arg
 
 int CliContext::Fail(const Error& error) {
     if (!error.languageKey.empty()) {
-        PrintMessage(error.languageKey);
+        PrintMessage(error.languageKey, error.argument);
     }
     err_ << "q804ctl: " << error.message << '\n';
     return ExitCodeOf(error);
@@ -109,6 +109,8 @@ int ExitCodeOf(const Error& error) {
             return kExitNoKeyboard;
         case ErrorCode::kInUse:
             return kExitKeyboardInUse;
+        case ErrorCode::kFile:
+            return kExitFileError;
         default:
             return kExitKeyboardError;
     }

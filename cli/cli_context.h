@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
 #include "foundation/paths.h"
@@ -28,6 +29,13 @@ inline constexpr int kExitKeyboardError = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoKeyboard = 3;
 inline constexpr int kExitKeyboardInUse = 4;
+inline constexpr int kExitFileError = 5;
+
+// The exit codes as every --help states them.
+inline constexpr std::string_view kExitCodesHelp =
+    "Exit codes: 0 success, 1 keyboard error, 2 usage error, 3 no keyboard, 4 the keyboard is\n"
+    "in use by another program (the configurator), 5 file error (a file that cannot be read,\n"
+    "written or used).\n";
 
 // The exit code of a failed operation.
 int ExitCodeOf(const Error& error);

@@ -21,9 +21,7 @@ constexpr std::string_view kProfileHelp =
     "\n"
     "Without an argument, prints the keyboard's current on-board profile (1-3).\n"
     "With one, makes that profile the keyboard's current one.\n"
-    "\n"
-    "Exit codes: 0 success, 1 keyboard error, 2 usage error, 3 no keyboard, 4 the keyboard is\n"
-    "in use by another program (the configurator).\n";
+    "\n";
 
 constexpr std::string_view kAssignHelp =
     "Usage: q804ctl [--simulate[=STATE_FILE]] assign [--profile N] KEY TARGET\n"
@@ -42,17 +40,14 @@ constexpr std::string_view kAssignHelp =
     "        stop-macro               stops the macro being played\n"
     "\n"
     "Keys the keyboard cannot send (Power, Sleep, F13, Copy, ...) are refused.\n"
-    "Exit codes: 0 success, 1 keyboard error, 2 usage error, 3 no keyboard, 4 the keyboard is\n"
-    "in use by another program (the configurator).\n";
+    "\n";
 
 constexpr std::string_view kApplyHelp =
     "Usage: q804ctl [--simulate[=STATE_FILE]] apply [--all]\n"
     "\n"
     "Writes the working configuration to the keyboard: the current profile and the macros,\n"
     "or with --all all three profiles.\n"
-    "\n"
-    "Exit codes: 0 success, 1 keyboard error, 2 usage error, 3 no keyboard, 4 the keyboard is\n"
-    "in use by another program (the configurator).\n";
+    "\n";
 
 constexpr OptionSpec kHelpOnly[] = {{"help", false}};
 constexpr OptionSpec kAssignOptions[] = {{"help", false}, {"profile", true}};
@@ -83,13 +78,15 @@ int RunProfile(CliContext& context, std::span<const std::string> args) {
         return UsageError(context, "profile", parsed.error().message);
     }
     if (parsed.value().Has("help")) {
-        context.out() << kProfileHelp;
+        context.out() << kProfileHelp << kExitCodesHelp;
         return kExitOk;
     }
     const auto& positional = parsed.value().positional;
     std::optional<int> wanted;
-    if (positional.size() > 1 ||
-        (positional.size() == 1 && !(wanted = ProfileNumber(positional[0])))) {
+    if (positional.size() > 1) {
+        return UsageError(context, "profile", "unexpected argument '" + positional[1] + "'");
+    }
+    if (positional.size() == 1 && !(wanted = ProfileNumber(positional[0]))) {
         return UsageError(context, "profile", "the profile is 1, 2 or 3");
     }
     ModelSession session(context);
@@ -116,12 +113,12 @@ int RunAssign(CliContext& context, std::span<const std::string> args) {
         return UsageError(context, "assign", parsed.error().message);
     }
     if (parsed.value().Has("help")) {
-        context.out() << kAssignHelp;
+        context.out() << kAssignHelp << kExitCodesHelp;
         return kExitOk;
     }
     const auto& positional = parsed.value().positional;
-    if (positional.size() != 2) {
-        return UsageError(context, "assign", "give a key and its new meaning");
+    if (auto problem = PositionalProblem(positional, 2, "give a key and its new meaning")) {
+        return UsageError(context, "assign", *problem);
     }
     std::optional<int> profile;
     if (auto value = parsed.value().Value("profile")) {
@@ -169,11 +166,11 @@ int RunApply(CliContext& context, std::span<const std::string> args) {
         return UsageError(context, "apply", parsed.error().message);
     }
     if (parsed.value().Has("help")) {
-        context.out() << kApplyHelp;
+        context.out() << kApplyHelp << kExitCodesHelp;
         return kExitOk;
     }
-    if (!parsed.value().positional.empty()) {
-        return UsageError(context, "apply", "apply takes no arguments besides --all");
+    if (auto problem = PositionalProblem(parsed.value().positional, 0, "")) {
+        return UsageError(context, "apply", *problem);
     }
     ModelSession session(context);
     if (!session.ok() || !session.LoadWorkingFile()) {

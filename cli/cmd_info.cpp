@@ -23,9 +23,7 @@ constexpr std::string_view kHelp =
     "  --json  one line of JSON for scripts:\n"
     "          {\"keyboards\": N, \"firmware_version\": N, \"current_profile\": 1-3 or null,\n"
     "           \"macro_capacity\": bytes, \"effects\": [{\"code\": N, \"name\": \"...\"}]}\n"
-    "\n"
-    "Exit codes: 0 success, 1 keyboard error, 2 usage error, 3 no keyboard, 4 the keyboard is\n"
-    "in use by another program (the configurator).\n";
+    "\n";
 
 struct Effect {
     int code = 0;
@@ -106,7 +104,7 @@ int RunInfo(CliContext& context, std::span<const std::string> args) {
         return UsageError(context, "info", parsed.error().message);
     }
     if (parsed.value().Has("help")) {
-        context.out() << kHelp;
+        context.out() << kHelp << kExitCodesHelp;
         return kExitOk;
     }
     if (!parsed.value().positional.empty()) {

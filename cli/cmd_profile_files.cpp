@@ -1,5 +1,10 @@
 // q804ctl backup, restore and show: profile files (*.fwc).
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -26,17 +31,15 @@ constexpr std::string_view kBackupHelp =
     "\n"
     "  --from-keyboard  write what the keyboard itself holds, nothing else\n"
     "\n"
-    "The file is replaced as a whole, so a failed backup never leaves half a file.\n"
-    "Exit codes: 0 success, 1 keyboard or file error, 2 usage error, 3 no keyboard, 4 the\n"
-    "keyboard is in use by another program (the configurator).\n";
+    "The file is replaced as a whole, so a failed backup never leaves half a file. A path that\n"
+    "holds anything but a regular file (a folder, a device, a FIFO) is refused; a symbolic link\n"
+    "is written through.\n";
 
 constexpr std::string_view kRestoreHelp =
     "Usage: q804ctl [--simulate[=STATE_FILE]] restore FILE\n"
     "\n"
     "Checks the profile file FILE, loads it as the working configuration and writes all three\n"
-    "profiles and the macros to the keyboard. A damaged file changes nothing (exit code 1).\n"
-    "Exit codes: 0 success, 1 keyboard or file error, 2 usage error, 3 no keyboard, 4 the\n"
-    "keyboard is in use by another program (the configurator).\n";
+    "profiles and the macros to the keyboard. A damaged file changes nothing (exit code 5).\n";
 
 constexpr std::string_view kShowHelp =
     "Usage: q804ctl show FILE [--json]\n"
@@ -55,7 +58,7 @@ Result<ParsedArguments> ParseOne(CliContext& context, std::span<const std::strin
                                  std::span<const OptionSpec> options, std::string_view help) {
     auto parsed = ParseArguments(args, options);
     if (parsed && parsed.value().Has("help")) {
-        context.out() << help;
+        context.out() << help << '\n' << kExitCodesHelp;
     }
     return parsed;
 }
@@ -169,6 +172,26 @@ void PrintShowJson(CliContext& context, const model::WorkingStore& store) {
 
 enum class FileUse { kRestore, kShow };
 
+// Why a file that exists cannot be read as a profile file: what opening it says (no rights),
+// or what it is instead of a file.
+std::string WhyUnreadable(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::directory) {
+        return "is a folder, not a file";
+    }
+    if (status.type() != std::filesystem::file_type::regular &&
+        status.type() != std::filesystem::file_type::not_found) {
+        return "is not a regular file";
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return std::string("cannot be read: ") + std::strerror(errno);
+    }
+    ::close(fd);
+    return "cannot be opened as a file";
+}
+
 // Prints why a file cannot be used and returns the exit code. Only a restore adds the
 // program's sentence about settings that could not be restored.
 int RejectFile(CliContext& context, const std::filesystem::path& path, FileUse use) {
@@ -179,7 +202,7 @@ int RejectFile(CliContext& context, const std::filesystem::path& path, FileUse u
         return kExitOk;
     }
     if (valid == model::kProfileUnreadable) {
-        context.err() << "q804ctl: '" << path.string() << "' cannot be opened as a file\n";
+        context.err() << "q804ctl: '" << path.string() << "' " << WhyUnreadable(path) << '\n';
     } else if (!std::filesystem::exists(path)) {
         context.err() << "q804ctl: '" << path.string() << "' does not exist\n";
     } else if (use == FileUse::kShow) {
@@ -188,7 +211,7 @@ int RejectFile(CliContext& context, const std::filesystem::path& path, FileUse u
     if (use == FileUse::kRestore) {
         context.PrintMessage("MAIN_PROMPT_INPORT");
     }
-    return kExitKeyboardError;
+    return kExitFileError;
 }
 
 }  // namespace
@@ -201,8 +224,8 @@ int RunBackup(CliContext& context, std::span<const std::string> args) {
     if (parsed.value().Has("help")) {
         return kExitOk;
     }
-    if (parsed.value().positional.size() != 1) {
-        return UsageError(context, "backup", "give the file to write");
+    if (auto problem = PositionalProblem(parsed.value().positional, 1, "give the file to write")) {
+        return UsageError(context, "backup", *problem);
     }
     const std::filesystem::path path = parsed.value().positional[0];
     ModelSession session(context);
@@ -234,8 +257,9 @@ int RunRestore(CliContext& context, std::span<const std::string> args) {
     if (parsed.value().Has("help")) {
         return kExitOk;
     }
-    if (parsed.value().positional.size() != 1) {
-        return UsageError(context, "restore", "give the profile file to restore");
+    if (auto problem =
+            PositionalProblem(parsed.value().positional, 1, "give the profile file to restore")) {
+        return UsageError(context, "restore", *problem);
     }
     const std::filesystem::path path = parsed.value().positional[0];
     // Check the file before anything talks to the keyboard or the working file.
@@ -262,8 +286,9 @@ int RunShow(CliContext& context, std::span<const std::string> args) {
     if (parsed.value().Has("help")) {
         return kExitOk;
     }
-    if (parsed.value().positional.size() != 1) {
-        return UsageError(context, "show", "give the profile file to show");
+    if (auto problem =
+            PositionalProblem(parsed.value().positional, 1, "give the profile file to show")) {
+        return UsageError(context, "show", *problem);
     }
     const std::filesystem::path path = parsed.value().positional[0];
     if (int rejected = RejectFile(context, path, FileUse::kShow); rejected != kExitOk) {
@@ -272,7 +297,7 @@ int RunShow(CliContext& context, std::span<const std::string> args) {
     model::WorkingStore store;
     if (Status loaded = model::LoadStoreFile(path, store); !loaded) {
         context.err() << "q804ctl: " << loaded.error().message << '\n';
-        return kExitKeyboardError;
+        return kExitFileError;
     }
     if (parsed.value().Has("json")) {
         PrintShowJson(context, store);

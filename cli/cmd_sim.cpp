@@ -12,6 +12,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "common/file_target.h"
 #include "device/sim/keyboard_memory.h"
 
 namespace q804::cli {
@@ -117,8 +118,8 @@ int RunNew(CliContext& context, std::span<const std::string> args) {
         context.out() << kNewHelp;
         return kExitOk;
     }
-    if (arguments.positional.size() != 1) {
-        return UsageError(context, "sim new", "give exactly one state file");
+    if (auto problem = PositionalProblem(arguments.positional, 1, "give the state file to make")) {
+        return UsageError(context, "sim new", *problem);
     }
 
     sim::SimulatedKeyboardConfig config;
@@ -154,14 +155,18 @@ int RunNew(CliContext& context, std::span<const std::string> args) {
     if (!memory) {
         return UsageError(context, "sim new", memory.error().message);
     }
+    auto target = WritableFileTarget(file);
+    if (!target) {
+        return context.Fail(target.error());
+    }
     // A keyboard in use keeps its memory: the program using it would write it back anyway.
     auto owner = context.TakeSimulatedKeyboard(file);
     if (!owner) {
         return context.Fail(owner.error());
     }
-    if (Status saved = sim::SaveStateFile(file, memory.value()); !saved) {
+    if (Status saved = sim::SaveStateFile(target.value(), memory.value()); !saved) {
         context.err() << "q804ctl: " << saved.error().message << '\n';
-        return kExitKeyboardError;
+        return kExitFileError;
     }
     context.out() << "Created '" << file.string() << "': firmware 0x"
                   << PackedHex(std::array<std::uint8_t, 2>{
@@ -257,13 +262,13 @@ int RunDump(CliContext& context, std::span<const std::string> args) {
         context.out() << kDumpHelp;
         return kExitOk;
     }
-    if (arguments.positional.size() != 1) {
-        return UsageError(context, "sim dump", "give exactly one state file");
+    if (auto problem = PositionalProblem(arguments.positional, 1, "give the state file to show")) {
+        return UsageError(context, "sim dump", *problem);
     }
     auto memory = sim::LoadStateFile(arguments.positional.front());
     if (!memory) {
         context.err() << "q804ctl: " << memory.error().message << '\n';
-        return kExitKeyboardError;
+        return kExitFileError;
     }
     if (arguments.Has("json")) {
         PrintDumpJson(context.out(), memory.value());

@@ -37,10 +37,6 @@ constexpr std::string_view kUsage =
     "                           standard error\n"
     "  --help                   show this help\n"
     "\n"
-    "Exit codes: 0 success, 1 keyboard error, 2 usage error, 3 no keyboard, 4 the keyboard\n"
-    "is in use by another program: the configurator keeps it for as long as it runs (quit it\n"
-    "first, or make the change in its window).\n"
-    "\n"
     "Commands:\n";
 
 void PrintUsage(std::ostream& out) {
@@ -49,7 +45,10 @@ void PrintUsage(std::ostream& out) {
         out << "  " << command.name << std::string(10 - command.name.size(), ' ') << command.summary
             << '\n';
     }
-    out << "\nRun 'q804ctl COMMAND --help' for a command's arguments.\n";
+    out << "\nRun 'q804ctl COMMAND --help' for a command's arguments.\n\n"
+        << kExitCodesHelp
+        << "The configurator keeps its keyboard for as long as it runs: quit it first, or make\n"
+           "the change in its window.\n";
 }
 
 const CommandSpec* FindCommand(std::string_view name) {

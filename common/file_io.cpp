@@ -1,5 +1,6 @@
 #include "common/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string_view>
 #include <utility>
 
 namespace q804 {
@@ -101,23 +104,89 @@ Result<OpenedFile> OpenRegularFile(const std::filesystem::path& path) {
     return OpenedFile{std::move(fd), static_cast<std::uint64_t>(info.st_size)};
 }
 
-// Creates a new, empty file beside the target with a name of its own. It gets the usual mode
-// under the user's umask: mkstemp would give 0600, and learning the umask means setting it,
-// which is not safe while other threads create files.
+constexpr int kTemporarySuffixDigits = 16;
+// A write takes well under a second; a temporary file this old was left by a write that was
+// killed, and nothing will ever rename it.
+constexpr time_t kStaleTemporarySeconds = 60;
+
+std::string TemporaryPrefix(const std::filesystem::path& target) {
+    return "." + target.filename().string() + ".";
+}
+
+bool IsTemporaryNameOf(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + kTemporarySuffixDigits || !name.starts_with(prefix)) {
+        return false;
+    }
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Best effort: a temporary file that cannot be removed costs nothing but its space. Only
+// regular files of this user are touched, and never through a symbolic link, so a name
+// planted by someone else in a shared folder cannot make the program delete anything else.
+void RemoveStaleTemporaries(const std::filesystem::path& folder,
+                            const std::filesystem::path& target) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    const std::string prefix = TemporaryPrefix(target);
+    const int folderFd = ::dirfd(listing);
+    const time_t now = ::time(nullptr);
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!IsTemporaryNameOf(entry->d_name, prefix)) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_uid != user ||
+            now - info.st_mtime <= kStaleTemporarySeconds) {
+            continue;
+        }
+        ::unlinkat(folderFd, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
+// A new file is never more open than its folder: a class of users that cannot enter the
+// folder gets no bits on the file either, so a file made in a private folder (the per-user
+// folder is 0700) stays private when it is moved or the folder is opened later. The umask
+// still applies on top.
+mode_t NewFileMode(const std::filesystem::path& folder) {
+    mode_t mode = 0666;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) {
+        if ((info.st_mode & S_IXGRP) == 0) {
+            mode &= ~mode_t{0060};
+        }
+        if ((info.st_mode & S_IXOTH) == 0) {
+            mode &= ~mode_t{0006};
+        }
+    }
+    return mode;
+}
+
+// Creates a new, empty file beside the target with a name of its own. It is created with the
+// final file's mode under the user's umask, so the content is never readable by more users
+// while it is written than once it is in place. (mkstemp would give 0600 whatever the umask,
+// and learning the umask means setting it, which is not safe while other threads create
+// files.)
 Result<FileDescriptor> CreateFileBeside(const std::filesystem::path& folder,
-                                        const std::filesystem::path& target,
+                                        const std::filesystem::path& target, mode_t mode,
                                         std::filesystem::path& created) {
+    const std::string prefix = TemporaryPrefix(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::uint64_t random = 0;
         if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
             random =
                 static_cast<std::uint64_t>(::getpid()) * 1000003u + static_cast<unsigned>(attempt);
         }
-        char suffix[17];
+        char suffix[kTemporarySuffixDigits + 1];
         std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random));
-        created = folder / ("." + target.filename().string() + "." + suffix);
+        created = folder / (prefix + suffix);
         FileDescriptor fd(
-            ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+            ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
         if (fd.get() >= 0) {
             return fd;
         }
@@ -218,8 +287,10 @@ Status WriteFileAtomically(const std::filesystem::path& path,
         keepMode = true;
     }
 
+    RemoveStaleTemporaries(folder, path);
     std::filesystem::path tempPath;
-    auto created = CreateFileBeside(folder, path, tempPath);
+    auto created =
+        CreateFileBeside(folder, path, keepMode ? mode & 0777 : NewFileMode(folder), tempPath);
     if (!created) {
         return created.error();
     }

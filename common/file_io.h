@@ -48,7 +48,11 @@ class RegularFileReader {
 // Replaces the file's content as one step: the bytes go to a temporary file in the same
 // folder, are flushed to the disk and then renamed over the target. A crash, a full disk or
 // a removed medium leaves either the old file or the new one, never a mix. An existing
-// file's permission bits are kept.
+// file's permission bits are kept. A new file gets 0666 under the umask, less the bits of
+// the group or of others when the folder does not let them in (a file made in a 0700 folder
+// is 0600); the temporary file has the final mode from its creation on.
+// A write killed before the rename leaves its temporary file (".NAME.<16 hex digits>"); the
+// next write of the same target removes those older than a minute that belong to the user.
 Status WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 // The same for a file written in pieces, one after the other, without joining them first.
 Status WriteFileAtomically(const std::filesystem::path& path,

@@ -20,12 +20,14 @@ enum class ErrorCode {
 };
 
 // A failure that a caller can show or log: its kind, the language key of the text a user
-// sees (empty when there is none; the message is then shown as it stands) and a detail in
-// plain English for logs and the command-line tool.
+// sees (empty when there is none; the message is then shown as it stands) with the argument
+// filled into that text when it is a format, and a detail in plain English for logs and the
+// command-line tool.
 struct Error {
     std::string message;
     ErrorCode code = ErrorCode::kFailed;
     std::string languageKey = {};
+    std::string argument = {};
 };
 
 // The result of an operation that yields a value or fails with a reason.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/result.h"
@@ -15,24 +16,45 @@ inline constexpr const char* kPerUserFolderName = "Veltrano Q804 RGB";
 struct UserDirs {
     std::filesystem::path dataHome;
     std::filesystem::path configHome;
+    // Set when a base folder above was left empty because there is no home folder to put it
+    // in; says what is missing.
+    std::optional<Error> problem{};
 };
 
-// Reads the XDG variables and HOME through getenv (or the given lookup, for tests). Relative
-// XDG values are ignored, as the XDG rules say.
-UserDirs UserDirsFromEnvironment(const std::function<const char*(const char*)>& getenv_ = nullptr);
+// Where the user's home folder is according to the passwd database; nothing when the user
+// has no entry there.
+using PasswdHomeLookup = std::function<std::optional<std::filesystem::path>()>;
+
+// Reads the XDG variables and HOME through getenv, and the user's passwd entry, or the given
+// lookups (tests). Relative values are ignored, as the XDG rules say. Without a home folder,
+// $XDG_RUNTIME_DIR stands in for it when it is a folder of the user's that nobody else can
+// write; a shared folder such as /tmp never does, since other users could read or plant
+// files there. With neither, the base folders that need a home stay empty and `problem`
+// says why.
+UserDirs UserDirsFromEnvironment(const std::function<const char*(const char*)>& getenv_ = nullptr,
+                                 const PasswdHomeLookup& passwdHome = nullptr);
+
+// Makes the folder, and every missing folder above it, open to the user alone (0700, as the
+// XDG rules ask), or checks the existing one: it must be a folder and belong to the user,
+// since whoever owns a folder can read, replace or plant the files in it. An existing folder
+// of the user's is used as it is.
+Status EnsurePrivateFolder(const std::filesystem::path& folder);
 
 struct PerUserPaths {
     std::filesystem::path folder;                           // <data home>/Veltrano Q804 RGB
     std::filesystem::path settingsFile;                     // zmkb.ini
     std::filesystem::path UserModeFile(int profile) const;  // UserDengColor_<n>.userd
+    // Why there is no folder (both paths above are empty): UserDirs::problem.
+    std::optional<Error> problem{};
 };
 
 PerUserPaths ResolvePerUserPaths(const UserDirs& dirs);
 
-// First use of the per-user folder: when it does not exist yet, create it and seed the three
-// user-mode files from the template (a missing template gives three empty files). An
-// existing folder is left exactly as it is, even with files missing. Failures are returned so
-// that a caller may show them; the program goes on with its defaults either way.
+// First use of the per-user folder: when it does not exist yet, create it (0700, see
+// EnsurePrivateFolder) and seed the three user-mode files from the template (a missing
+// template gives three empty files). An existing folder is left exactly as it is, even with
+// files missing, but one that is not the user's is refused. Failures are returned so that a
+// caller may show them; the program goes on with its defaults either way.
 Status EnsurePerUserFolder(const PerUserPaths& paths,
                            const std::filesystem::path& userModeTemplate);
 

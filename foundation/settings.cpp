@@ -1,7 +1,11 @@
 #include "foundation/settings.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
-#include <system_error>
+
+#include "foundation/per_user.h"
 
 namespace q804 {
 
@@ -25,14 +29,25 @@ std::optional<std::uint32_t> ParseDword(std::string_view text) {
     return value;
 }
 
+bool FolderOfAnotherUser(const fs::path& folder) {
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && info.st_uid != ::geteuid();
+}
+
 }  // namespace
 
 SettingsKey SettingsKey::Open(const fs::path& configHome) {
     SettingsKey key;
+    if (configHome.empty()) {
+        key.problem_ = Error{"No folder is known for the settings", ErrorCode::kFile};
+        return key;
+    }
     key.file_ = configHome / (std::string(kSettingsKeyName) + ".ini");
-    std::error_code ec;
-    fs::create_directories(configHome, ec);
-    key.valid_ = !ec && fs::is_directory(configHome, ec);
+    if (Status made = EnsurePrivateFolder(configHome); !made) {
+        key.problem_ = made.error();
+        return key;
+    }
+    key.valid_ = true;
     return key;
 }
 
@@ -50,16 +65,24 @@ std::optional<std::uint32_t> SettingsKey::ReadDword(std::string_view name) const
 
 Status SettingsKey::WriteDword(std::string_view name, std::uint32_t value) {
     if (!valid_) {
-        return Error{"The settings folder for '" + file_.string() + "' cannot be created"};
+        return problem_ ? *problem_
+                        : Error{"The settings folder for '" + file_.string() + "' cannot be used",
+                                ErrorCode::kFile};
     }
     return WriteIniString(file_, kSettingsKeyName, name, std::to_string(value));
 }
 
 AppProfile::AppProfile(const fs::path& configHome)
-    : file_(configHome / kAppProfileBranch / (std::string(kAppProfileTitle) + ".ini")) {}
+    : file_(configHome.empty()
+                ? fs::path()
+                : configHome / kAppProfileBranch / (std::string(kAppProfileTitle) + ".ini")) {}
 
 std::string AppProfile::GetAppProfileString(std::string_view section, std::string_view name,
                                             std::string_view fallback) const {
+    if (file_.empty() || FolderOfAnotherUser(file_.parent_path().parent_path()) ||
+        FolderOfAnotherUser(file_.parent_path())) {
+        return std::string(fallback);
+    }
     auto document = cache_->Load(file_);
     if (!document) {
         return std::string(fallback);
@@ -70,11 +93,15 @@ std::string AppProfile::GetAppProfileString(std::string_view section, std::strin
 
 Status AppProfile::WriteAppProfileString(std::string_view section, std::string_view name,
                                          std::string_view text) {
-    std::error_code ec;
-    fs::create_directories(file_.parent_path(), ec);
-    if (ec) {
-        return Error{"Cannot create the folder '" + file_.parent_path().string() +
-                     "': " + ec.message()};
+    if (file_.empty()) {
+        return Error{"No folder is known for the settings", ErrorCode::kFile};
+    }
+    // The settings folder first: a branch folder made inside a folder of another user would
+    // pass its own check and still be theirs to replace.
+    for (const fs::path& folder : {file_.parent_path().parent_path(), file_.parent_path()}) {
+        if (Status made = EnsurePrivateFolder(folder); !made) {
+            return made;
+        }
     }
     return WriteIniString(file_, section, name, text);
 }

@@ -23,13 +23,16 @@ inline constexpr const char* kSettingsKeyName = "Brimvale_30C";
 inline constexpr const char* kAppProfileBranch = "Quorvane_Palimar";
 inline constexpr const char* kAppProfileTitle = "Veltrano Q804RGB";
 
-// The per-user settings key. Opening creates its folder; when that fails the key is not
-// valid: reads give nothing and writes fail, and the program goes on with its defaults.
+// The per-user settings key. Opening creates its folder (see EnsurePrivateFolder); when that
+// fails, or the folder belongs to another user, the key is not valid: reads give nothing and
+// writes fail, and the program goes on with its defaults.
 class SettingsKey {
   public:
     static SettingsKey Open(const std::filesystem::path& configHome);
 
     bool valid() const { return valid_; }
+    // Why the key is not valid.
+    const std::optional<Error>& problem() const { return problem_; }
     const std::filesystem::path& file() const { return file_; }
 
     // A 32-bit number value; decimal or 0x-prefixed hexadecimal text. Nothing when the key
@@ -39,11 +42,13 @@ class SettingsKey {
 
   private:
     bool valid_ = false;
+    std::optional<Error> problem_;
     std::filesystem::path file_;
     std::shared_ptr<IniCache> cache_ = std::make_shared<IniCache>();
 };
 
-// The application profile: named text values in sections, read with a default.
+// The application profile: named text values in sections, read with a default. Values in a
+// settings folder of another user are not trusted: they read as the default.
 class AppProfile {
   public:
     explicit AppProfile(const std::filesystem::path& configHome);
@@ -52,7 +57,8 @@ class AppProfile {
 
     std::string GetAppProfileString(std::string_view section, std::string_view name,
                                     std::string_view fallback) const;
-    // Creates the folders on the way, as writing a registry value creates its keys.
+    // Creates the folders on the way, as writing a registry value creates its keys (see
+    // EnsurePrivateFolder).
     Status WriteAppProfileString(std::string_view section, std::string_view name,
                                  std::string_view text);
 

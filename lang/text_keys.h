@@ -9,7 +9,7 @@
 
 namespace q804 {
 
-inline constexpr std::array<std::string_view, 102> kTextKeys = {
+inline constexpr std::array<std::string_view, 103> kTextKeys = {
     // Assignment editor and key tooltips
     "A_BOTTOM",
     "A_CLEAR",
@@ -84,6 +84,7 @@ inline constexpr std::array<std::string_view, 102> kTextKeys = {
     "PROFILE_TIP",
     "MAIN_DEFAULT_MATRIX_PROMPT",
     "KEYBOARD_MACROS_DAMAGED",
+    "KEYBOARD_MEMORY_NOT_KEPT",
     // Main window, tray, menus and About box
     "MAIN_CAPTION",
     "MAIN_APPLY_PROMPT",

@@ -6,6 +6,7 @@
 
 #include "common/byte_io.h"
 #include "common/file_io.h"
+#include "common/file_target.h"
 #include "model/current_profile.h"
 #include "model/host_data.h"
 #include "model/key_table_codec.h"
@@ -86,6 +87,10 @@ Result<KeyboardContent> ReadKeyboardContent(device::TransferEngine& engine, Devi
 Status ExportKeyboardToFile(device::TransferEngine& engine, DeviceState& state,
                             const std::filesystem::path& path,
                             std::u16string_view unnamedMacroPrefix) {
+    auto target = WritableFileTarget(path);
+    if (!target) {
+        return target.error();
+    }
     if (CurrentProfile(engine, state.currentProfile) < 0) {
         return Error{"the keyboard's current profile cannot be read", ErrorCode::kKeyboard};
     }
@@ -106,7 +111,7 @@ Status ExportKeyboardToFile(device::TransferEngine& engine, DeviceState& state,
     } catch (const std::bad_alloc&) {
         return Error{"out of memory while saving the keyboard's profiles", ErrorCode::kOutOfMemory};
     }
-    if (Status written = WriteFileAtomically(path, file); !written) {
+    if (Status written = WriteFileAtomically(target.value(), file); !written) {
         return Error{written.error().message, ErrorCode::kFile};
     }
     return Status::Ok();
@@ -129,7 +134,8 @@ std::optional<LoadedStore> ReadUsableWorkingFile(const std::filesystem::path& pa
 
 ReloadOutcome ReloadFromKeyboard(ProfileContext& context) {
     ReloadOutcome outcome;
-    (void)EnsurePerUserFolder(context.paths, context.userModeTemplate);  // failures show below
+    // Without a folder of the user's own the keyboard is still read, but no file is kept.
+    const Status folder = EnsurePerUserFolder(context.paths, context.userModeTemplate);
     const int profile = CurrentProfile(context.engine, context.state.currentProfile);
     if (profile < 0) {
         context.store.InstallNewDefaultStore();
@@ -148,7 +154,8 @@ ReloadOutcome ReloadFromKeyboard(ProfileContext& context) {
         outcome.problem = content.error();
         return outcome;
     }
-    std::optional<LoadedStore> previous = ReadUsableWorkingFile(path);
+    std::optional<LoadedStore> previous =
+        folder ? ReadUsableWorkingFile(path) : std::optional<LoadedStore>();
     KeyboardContent& read = content.value();
     if (read.macroAreaDamage) {
         // Key tables without their macros would erase the keyboard's macros at the next
@@ -168,6 +175,12 @@ ReloadOutcome ReloadFromKeyboard(ProfileContext& context) {
                                             read.macroArea, context.state.defaultMatrix.Copy()));
     } else {
         InstallLoadedStore(context.store.working, std::move(read.store));
+    }
+    if (!folder) {
+        if (!outcome.problem) {
+            outcome.problem = folder.error();
+        }
+        return outcome;
     }
     if (Status saved = SaveStoreFile(path, context.store.working); !saved) {
         if (!outcome.problem) {
@@ -199,7 +212,11 @@ Status RestoreFromFile(ProfileContext& context, const std::filesystem::path& pat
 }
 
 Status BackupToFile(ProfileContext& context, const std::filesystem::path& path) {
-    if (Status saved = SaveStoreFile(path, context.store.working); !saved) {
+    auto target = WritableFileTarget(path);
+    if (!target) {
+        return target.error();
+    }
+    if (Status saved = SaveStoreFile(target.value(), context.store.working); !saved) {
         return Error{saved.error().message, ErrorCode::kFile};
     }
     return Status::Ok();

@@ -64,7 +64,8 @@ Result<KeyboardContent> ReadKeyboardContent(device::TransferEngine& engine, Devi
                                             std::u16string_view unnamedMacroPrefix);
 
 // Reads the keyboard's three key tables and its macro area and writes them as a profile
-// file (atomically), exactly as the keyboard holds them. A damaged macro area is an error.
+// file (atomically), exactly as the keyboard holds them. A damaged macro area is an error,
+// and so is a path that holds anything but a regular file (a link is written through).
 Status ExportKeyboardToFile(device::TransferEngine& engine, DeviceState& state,
                             const std::filesystem::path& path,
                             std::u16string_view unnamedMacroPrefix);
@@ -96,7 +97,8 @@ ReloadOutcome ReloadFromKeyboard(ProfileContext& context);
 // An upload failure leaves the restored store in place.
 Status RestoreFromFile(ProfileContext& context, const std::filesystem::path& path);
 
-// Writes the working store to a profile file of the user's choice.
+// Writes the working store to a profile file of the user's choice. A path that holds
+// anything but a regular file is refused; a symbolic link is written through.
 Status BackupToFile(ProfileContext& context, const std::filesystem::path& path);
 
 }  // namespace q804::model

@@ -1,27 +1,60 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs each for the given number of seconds (default 60), starting from seed files that
-# the encoders write. A crash or sanitizer report fails the run.
+# and runs each for the given number of seconds (default 30: the nine targets then take about
+# four and a half minutes, not counting the build), starting from seed files that the
+# encoders and the shipped files give. A crash, a sanitizer report or a broken invariant fails
+# the run. For a longer search run by hand, e.g. `bash scripts/fuzz.sh 600`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+seconds=${1:-30}
+if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
+    echo "usage: bash scripts/fuzz.sh [SECONDS_PER_TARGET]" >&2
+    exit 2
+fi
+
+# Each target with the longest input it is given: room for the largest file of its kind, and
+# no more for the slower readers, so that their time goes into inputs that matter. The report
+# descriptor's limit lies just above the size the kernel allows, so that the refusal of
+# longer ones is exercised.
+targets=(
+    profile_file:70000
+    macro_area:70000
+    key_table:70000
+    ini_file:20000
+    skin_layout:8192
+    language:16384
+    sim_state:40000
+    wire_trace:8192
+    report_descriptor:4200
+)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQ804_BUILD_FUZZERS=ON -DQ804_SANITIZE=address,undefined -DQ804_BUILD_GUI=OFF \
     -DQ804_BUILD_TESTS=OFF -DQ804_BUILD_BENCHMARKS=OFF -DQ804_WITH_HIDAPI=OFF
-cmake --build build-fuzz -j "$(nproc 2>/dev/null || echo 2)" \
-    --target fuzz_profile_file fuzz_macro_area fuzz_key_table fuzz_seeds
+names=()
+for entry in "${targets[@]}"; do
+    names+=("fuzz_${entry%%:*}")
+done
+cmake --build build-fuzz -j "$(nproc 2>/dev/null || echo 2)" --target fuzz_seeds "${names[@]}"
 
 corpus=build-fuzz/corpus
 rm -rf "$corpus"
 build-fuzz/bin/fuzz_seeds "$corpus"
-for target in profile_file macro_area key_table; do
+# Targets that need files of their own make them here; a run that finds a fault may leave
+# them behind, inside the build folder rather than in /tmp.
+export TMPDIR="$PWD/build-fuzz/tmp"
+mkdir -p "$TMPDIR"
+for entry in "${targets[@]}"; do
+    target=${entry%%:*}
+    max_len=${entry#*:}
+    log="build-fuzz/fuzz_$target.log"
     echo "-- fuzz_$target for ${seconds}s"
-    if ! build-fuzz/bin/fuzz_$target -max_total_time="$seconds" -max_len=70000 \
-        -print_final_stats=1 "$corpus/$target" >"build-fuzz/fuzz_$target.log" 2>&1; then
-        tail -n 60 "build-fuzz/fuzz_$target.log"
-        echo "fuzz_$target found a fault (log: build-fuzz/fuzz_$target.log)"
+    if ! build-fuzz/bin/fuzz_$target -max_total_time="$seconds" -max_len="$max_len" \
+        -print_final_stats=1 -artifact_prefix="build-fuzz/fuzz_$target-" \
+        "$corpus/$target" >"$log" 2>&1; then
+        tail -n 60 "$log"
+        echo "fuzz_$target found a fault (log: $log; the input: build-fuzz/fuzz_$target-*)"
         exit 1
     fi
-    tail -n 8 "build-fuzz/fuzz_$target.log"
+    grep -E '^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|peak_rss_mb)' "$log" || true
 done

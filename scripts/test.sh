@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the full build (GUI tests offscreen), then the core
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then the threaded device
-# tests under ThreadSanitizer.
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then the threaded tests
+# under ThreadSanitizer, then every fuzz target for 30 s (Q804_FUZZ_SECONDS overrides).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -27,5 +27,6 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQ804_SANITIZE=thread \
 cmake --build build-tsan -j "$jobs"
 ctest --test-dir build-tsan -L threaded --output-on-failure -j "$jobs"
 
-echo "== Fuzzing the parsers of profile files, macro areas and key tables"
-bash scripts/fuzz.sh "${Q804_FUZZ_SECONDS:-60}"
+echo "== Fuzzing every reader (profile files, macro areas, key tables, INI, skins, languages,"
+echo "   state files, wire traces, report descriptors)"
+bash scripts/fuzz.sh ${Q804_FUZZ_SECONDS:+"$Q804_FUZZ_SECONDS"}

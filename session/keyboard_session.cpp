@@ -24,7 +24,10 @@ Result<std::unique_ptr<KeyboardSession>> KeyboardSession::Open(SessionOptions op
     SessionOptions& o = s.options_;
 
     std::unique_ptr<device::HidService> service = std::move(o.service);
-    s.simulator_ = o.simulator;
+    // An injected simulated keyboard is one too: its controls and its state file count.
+    s.simulator_ = o.simulator != nullptr
+                       ? o.simulator
+                       : dynamic_cast<device::sim::SimulatedKeyboard*>(service.get());
     if (!o.ownerName.empty()) {
         const std::filesystem::path stateFile =
             o.simulate ? o.stateFile.value_or(DefaultStateFile(o.perUser))
@@ -44,8 +47,8 @@ Result<std::unique_ptr<KeyboardSession>> KeyboardSession::Open(SessionOptions op
         if (o.simulate) {
             auto keyboard = OpenSimulatedKeyboard(o.stateFile, o.perUser, o.paths.userModeTemplate);
             if (!keyboard) {
-                // The keyboard's memory cannot be had: as good as no keyboard.
-                return Error{keyboard.error().message, ErrorCode::kNoKeyboard};
+                // Say what is wrong with the file: it is the user's to mend.
+                return Error{keyboard.error().message, ErrorCode::kFile};
             }
             s.simulator_ = keyboard.value().get();
             service = std::move(keyboard).value();
@@ -110,6 +113,19 @@ void KeyboardSession::Notice(std::string_view key, std::string_view argument) co
     }
 }
 
+Status KeyboardSession::Kept(Status written) const {
+    if (!written || simulator_ == nullptr) {
+        return written;
+    }
+    if (Status saved = simulator_->LastSaveStatus(); !saved) {
+        const std::string file = simulator_->StateFile().value_or("").string();
+        return Error{"the simulated keyboard cannot keep its memory in " + file + ": " +
+                         saved.error().message,
+                     ErrorCode::kKeyboard, "KEYBOARD_MEMORY_NOT_KEPT", file};
+    }
+    return written;
+}
+
 void KeyboardSession::ReleaseStore() {
     {
         auto lock = store_.working.Lock();
@@ -150,9 +166,9 @@ Status KeyboardSession::SetCurrentProfile(int profile) {
         return Error{"there is no profile " + std::to_string(profile + 1), ErrorCode::kRefused};
     }
     auto group = AccessGroup();
-    return device::StatusOfResult(
-        "selecting the profile",
-        model::SetCurrentProfile(*engine_, state_.currentProfile, profile));
+    return Kept(
+        device::StatusOfResult("selecting the profile",
+                               model::SetCurrentProfile(*engine_, state_.currentProfile, profile)));
 }
 
 Result<KeyboardFacts> KeyboardSession::ReadFacts() {
@@ -211,7 +227,7 @@ Status KeyboardSession::WriteReportRate(int profile, int rateIndex) {
             written = ended;
         }
     }
-    return written;
+    return Kept(written);
 }
 
 std::filesystem::path KeyboardSession::WorkingFile() const {
@@ -225,7 +241,10 @@ model::ReloadOutcome KeyboardSession::ReloadFromKeyboard() {
 
 Status KeyboardSession::LoadWorkingFile() {
     auto group = AccessGroup();
-    (void)EnsurePerUserFolder(options_.perUser, options_.paths.userModeTemplate);
+    if (Status folder = EnsurePerUserFolder(options_.perUser, options_.paths.userModeTemplate);
+        !folder) {
+        return Error{folder.error().message, ErrorCode::kFile};
+    }
     const std::filesystem::path path = WorkingFile();
     if (model::ValidateProfileFile(path) == model::kProfileValid &&
         model::LoadStoreFile(path, store_.working)) {
@@ -251,7 +270,7 @@ Status KeyboardSession::Apply(bool allProfiles) {
             return saved;
         }
     }
-    return model::ApplyToKeyboard(store_, *engine_, state_, allProfiles, profiles_->notice);
+    return Kept(model::ApplyToKeyboard(store_, *engine_, state_, allProfiles, profiles_->notice));
 }
 
 Status KeyboardSession::Restore(const std::filesystem::path& file) {
@@ -259,7 +278,7 @@ Status KeyboardSession::Restore(const std::filesystem::path& file) {
     if (state_.macroCapacity.load() == 0) {
         (void)model::ReadKeyboardBasics(*engine_, state_);
     }
-    return model::RestoreFromFile(*profiles_, file);
+    return Kept(model::RestoreFromFile(*profiles_, file));
 }
 
 Status KeyboardSession::Backup(const std::filesystem::path& file) {

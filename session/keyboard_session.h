@@ -201,6 +201,9 @@ class KeyboardSession {
     KeyboardSession() = default;
     std::unique_lock<std::recursive_mutex> AccessGroup() const { return std::unique_lock(access_); }
     std::u16string UnnamedMacroPrefix() const;
+    // A write the keyboard took is done only once the keyboard has kept it: a simulated
+    // keyboard whose state file cannot be written fails the operation.
+    Status Kept(Status written) const;
     void Notice(std::string_view key, std::string_view argument = {}) const;
 
     SessionOptions options_;

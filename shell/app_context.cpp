@@ -41,8 +41,11 @@ ApplicationContext::ApplicationContext(ContextOptions options)
         warnings_.push_back("per-user folder: " + made.error().message);
     }
     if (!settingsKey.valid()) {
-        warnings_.push_back("settings folder " + userDirs.configHome.string() +
-                            " cannot be used; the defaults apply");
+        warnings_.push_back(
+            (settingsKey.problem()
+                 ? settingsKey.problem()->message
+                 : "settings folder " + userDirs.configHome.string() + " cannot be used") +
+            "; the defaults apply");
     }
 }
 

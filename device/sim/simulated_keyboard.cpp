@@ -318,6 +318,11 @@ Status SimulatedKeyboard::Save() {
     return SaveLocked();
 }
 
+std::optional<std::filesystem::path> SimulatedKeyboard::StateFile() const {
+    std::lock_guard lock(mutex_);
+    return stateFile_;
+}
+
 Status SimulatedKeyboard::LastSaveStatus() const {
     std::lock_guard lock(mutex_);
     return lastSave_;

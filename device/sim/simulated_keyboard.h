@@ -87,6 +87,8 @@ class SimulatedKeyboard final : public HidService {
     Status Save();
     // The outcome of the last write of the state file.
     Status LastSaveStatus() const;
+    // The state file the memory is kept in, if any.
+    std::optional<std::filesystem::path> StateFile() const;
 
   private:
     using Clock = std::chrono::steady_clock;

@@ -423,6 +423,37 @@ TEST(MainWindowMessages, HelpOpensTheShippedPage) {
     EXPECT_TRUE(std::filesystem::is_regular_file(rig.opened[0].toLocalFile().toStdString()));
 }
 
+// The skin is a data file anyone may hand out: its link reaches the desktop's opener only
+// when it is a web address; anything else gives way to the program's own.
+TEST(MainWindowMessages, TheSkinsLinkOpensOnlyWebAddresses) {
+    struct Case {
+        std::string link;
+        std::string opened;
+    };
+    const std::string fallback = "https://www.veltrano.com/";
+    const Case cases[] = {
+        {"https://shop.example.org/q804", "https://shop.example.org/q804"},
+        {"http://example.org/", "http://example.org/"},
+        {"file:///etc/passwd", fallback},
+        {"javascript:alert(1)", fallback},
+        {"/usr/bin/xterm", fallback},
+        {"", fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        RigOptions options = RigOptions::StartHidden();
+        options.skinLink = c.link;
+        WindowRig rig(options);
+        rig.Init();
+        ASSERT_TRUE(rig.WaitReady());
+        // The button shows the address it opens.
+        EXPECT_EQ(rig.window->Button(Dlg::kIdLink)->text().toStdString(), c.opened);
+        rig.window->OnCommand(Dlg::kIdLink);
+        ASSERT_EQ(rig.opened.size(), 1u);
+        EXPECT_EQ(rig.opened[0].toString().toStdString(), c.opened);
+    }
+}
+
 TEST(MainWindowMessages, RelabelFollowsTheLanguageOfTheMessage) {
     WindowRig rig(RigOptions::StartHidden());
     rig.Init();

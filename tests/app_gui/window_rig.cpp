@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QtTest/QTest>
 
+#include "common/ini_file.h"
 #include "tests/support/keyboard_rig.h"
 #include "ui/skin/skin_menu.h"
 
@@ -31,6 +32,21 @@ class GuiEnvironment : public ::testing::Environment {
 
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+// The data files the program finds beside itself (language files, Help/, Skins/), copied
+// to a folder of the test's; returns that folder.
+std::filesystem::path CopyOfProgramData(const std::filesystem::path& folder) {
+    const std::filesystem::path runtime(Q804_RUNTIME_DIR);
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(runtime)) {
+        const std::string file = entry.path().filename().string();
+        if (file == "Skins" || file == "Help" || file.starts_with("Lang")) {
+            std::filesystem::copy(entry.path(), folder / file,
+                                  std::filesystem::copy_options::recursive);
+        }
+    }
+    return folder;
+}
 
 }  // namespace
 
@@ -96,6 +112,11 @@ WindowRig::WindowRig(const RigOptions& options) {
     }
     ContextOptions contextOptions;
     contextOptions.executable = std::filesystem::path(Q804_RUNTIME_DIR) / "q804-config";
+    if (options.skinLink) {
+        contextOptions.executable = CopyOfProgramData(dir / "program") / "q804-config";
+        EXPECT_TRUE(WriteIniString(dir / "program" / "Skins" / "Main.ini", "SCREEN", "Link",
+                                   *options.skinLink));
+    }
     contextOptions.getenv = [this](const char* variable) -> const char* {
         auto it = environment.find(variable);
         return it == environment.end() ? nullptr : it->second.c_str();

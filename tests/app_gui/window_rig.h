@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ struct RigOptions {
     device::sim::SimulatedKeyboardConfig keyboard;
     bool plugged = true;
     bool startHidden = false;  // "/Start"
+    // The value of the main skin's link, in a copy of the program's data files.
+    std::optional<std::string> skinLink;
 
     static RigOptions StartHidden() {
         RigOptions options;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -132,7 +134,12 @@ TEST_F(ProfileCommands, BadArgumentsAreUsageErrorsAndChangeNothing) {
         {"apply", "extra"},
         {"restore"},
         {"backup"},
+        {"backup", ""},
         {"show"},
+        {"show", "good.fwc", "extra"},
+        {"restore", "good.fwc", "extra"},
+        {"backup", "a.fwc", "b.fwc"},
+        {"assign", "A", "disabled", "extra"},
     };
     for (const auto& args : cases) {
         const RunResult result = Sim(args);
@@ -247,7 +254,7 @@ TEST_F(ProfileCommands, ADamagedFileIsRefusedBeforeTheKeyboardIsTouched) {
     std::filesystem::create_directory(home / "folder.fwc");
 
     const RunResult badHeader = Sim({"restore", bad.string()});
-    EXPECT_EQ(badHeader.code, kExitKeyboardError);
+    EXPECT_EQ(badHeader.code, kExitFileError);
     EXPECT_NE(badHeader.err.find(bad.string()), std::string::npos)
         << badHeader.err;  // the format message
     const std::string notRestored = "could not be restored";
@@ -255,11 +262,11 @@ TEST_F(ProfileCommands, ADamagedFileIsRefusedBeforeTheKeyboardIsTouched) {
     for (const fs::path& path :
          {bad, tooShort, home / "fifo.fwc", home / "folder.fwc", home / "missing.fwc"}) {
         const RunResult restore = Sim({"restore", path.string()});
-        EXPECT_EQ(restore.code, kExitKeyboardError) << path;
+        EXPECT_EQ(restore.code, kExitFileError) << path;
         EXPECT_NE(restore.err.find(notRestored), std::string::npos) << restore.err;
         // show restores nothing: it says what is wrong with the file and no more.
         const RunResult show = Run({"show", path.string()});
-        EXPECT_EQ(show.code, kExitKeyboardError) << path;
+        EXPECT_EQ(show.code, kExitFileError) << path;
         EXPECT_NE(show.err.find(path.string()), std::string::npos) << show.err;
         EXPECT_EQ(show.err.find(notRestored), std::string::npos) << show.err;
     }
@@ -275,6 +282,91 @@ TEST_F(ProfileCommands, ProfileIsPrintedAndSet) {
     ASSERT_EQ(Sim({"assign", "B", "disabled"}).code, kExitOk);
     EXPECT_EQ(Record(Memory(), 2, 0x030), (model::DeviceKeyRecord{}));
     EXPECT_EQ(Record(Memory(), 0, 0x030), (model::DeviceKeyRecord{0x02, 0x02, 0x05}));
+}
+
+TEST_F(ProfileCommands, ExtraAndEmptyArgumentsAreNamed) {
+    const RunResult show = Run({"show", "good.fwc", "extra"});
+    EXPECT_EQ(show.code, kExitUsage);
+    EXPECT_NE(show.err.find("unexpected argument 'extra'"), std::string::npos) << show.err;
+    const RunResult profile = Sim({"profile", "1", "2"});
+    EXPECT_NE(profile.err.find("unexpected argument '2'"), std::string::npos) << profile.err;
+    // An empty file name is refused before any keyboard is looked for.
+    const RunResult empty = Run({"backup", ""}, [](CliContext& context) {
+        auto keyboard = device::sim::SimulatedKeyboard::Create().value();
+        keyboard->Unplug();
+        context.UseService(std::move(keyboard));
+    });
+    EXPECT_EQ(empty.code, kExitUsage) << empty.err;
+}
+
+TEST_F(ProfileCommands, UnreadableProfileFilesSayWhy) {
+    fs::create_directory(home / "folder.fwc");
+    const RunResult folder = Run({"show", (home / "folder.fwc").string()});
+    EXPECT_EQ(folder.code, kExitFileError);
+    EXPECT_NE(folder.err.find("is a folder"), std::string::npos) << folder.err;
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file: no permission to be refused";
+    }
+    const fs::path locked = home / "locked.fwc";
+    ASSERT_EQ(Sim({"backup", locked.string()}).code, kExitOk);
+    fs::permissions(locked, fs::perms::none);
+    const RunResult show = Run({"show", locked.string()});
+    EXPECT_EQ(show.code, kExitFileError);
+    EXPECT_NE(show.err.find("Permission denied"), std::string::npos) << show.err;
+}
+
+TEST_F(ProfileCommands, BackupWritesOnlyRegularFilesAndFollowsLinks) {
+    ASSERT_EQ(::mkfifo((home / "fifo").c_str(), 0600), 0);
+    fs::create_directory(home / "folder");
+    std::vector<fs::path> refused = {home / "fifo", home / "folder"};
+    if (::geteuid() == 0) {  // only root makes device nodes
+        ASSERT_EQ(::mknod((home / "null").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+        refused.push_back(home / "null");
+    }
+    fs::create_symlink(home / "fifo", home / "link-to-fifo");
+    refused.push_back(home / "link-to-fifo");
+    for (const fs::path& target : refused) {
+        for (const char* from : {"", "--from-keyboard"}) {
+            std::vector<std::string> args = {"backup", target.string()};
+            if (*from) {
+                args.insert(args.begin() + 1, from);
+            }
+            const RunResult result = Sim(args);
+            EXPECT_EQ(result.code, kExitFileError) << target << " " << from;
+            EXPECT_NE(result.err.find(target.string()), std::string::npos) << result.err;
+            EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(target))) << target;
+        }
+    }
+    // A link to a file (or to a file yet to be made) is written through and stays a link.
+    ASSERT_EQ(Sim({"backup", (home / "real.fwc").string()}).code, kExitOk);
+    fs::create_symlink(home / "real.fwc", home / "link.fwc");
+    fs::create_symlink(home / "new.fwc", home / "link-new.fwc");
+    for (const char* link : {"link.fwc", "link-new.fwc"}) {
+        ASSERT_EQ(Sim({"backup", (home / link).string()}).code, kExitOk) << link;
+        EXPECT_TRUE(fs::is_symlink(home / link)) << link;
+    }
+    EXPECT_EQ(model::ValidateProfileFile(home / "new.fwc"), model::kProfileValid);
+}
+
+TEST_F(ProfileCommands, AKeyboardThatCannotKeepItsMemoryFailsTheCommand) {
+    fs::create_directory(home / "gone");
+    const fs::path lost = home / "gone" / "kb.state";
+    fs::copy_file(state, lost);
+    const auto onALostDisk = [&](CliContext& context) {
+        context.UseService(device::sim::SimulatedKeyboard::OpenStateFile(lost).value());
+        fs::remove_all(home / "gone");  // its folder goes once the memory is loaded
+    };
+    const RunResult profile = Run({"profile", "3"}, onALostDisk);
+    EXPECT_EQ(profile.code, kExitKeyboardError);
+    EXPECT_EQ(profile.out, "");
+    EXPECT_NE(profile.err.find(lost.string()), std::string::npos) << profile.err;
+
+    fs::create_directory(home / "gone");
+    fs::copy_file(state, lost);
+    const RunResult assign = Run({"assign", "A", "disabled"}, onALostDisk);
+    EXPECT_EQ(assign.code, kExitKeyboardError);
+    EXPECT_EQ(assign.out, "");
+    EXPECT_NE(assign.err.find(lost.string()), std::string::npos) << assign.err;
 }
 
 TEST_F(ProfileCommands, NoKeyboardExitsWithThree) {

@@ -9,13 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/cli_context.h"
 #include "device/sim/keyboard_memory.h"
 #include "device/sim/simulated_keyboard.h"
 #include "device/wire_trace.h"
@@ -195,10 +198,10 @@ TEST_F(Q804ctl, ExitCodesTellUsageErrorsFromKeyboardProblems) {
           "28,29,30,31,32,33"},
          kExitUsage},
         {{"sim", "dump"}, kExitUsage},
-        {{"sim", "dump", (home / "missing.state").string()}, kExitKeyboardError},
-        {{"sim", "dump", damaged}, kExitKeyboardError},
-        {{"--simulate=" + (home / "missing.state").string(), "info"}, kExitNoKeyboard},
-        {{"--simulate=" + damaged, "info"}, kExitNoKeyboard},
+        {{"sim", "dump", (home / "missing.state").string()}, kExitFileError},
+        {{"sim", "dump", damaged}, kExitFileError},
+        {{"--simulate=" + (home / "missing.state").string(), "info"}, kExitFileError},
+        {{"--simulate=" + damaged, "info"}, kExitFileError},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -299,6 +302,50 @@ TEST_F(Q804ctl, SimDumpTextShowsRegionsWithTheirAddresses) {
     for (const char* part : expected) {
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
     }
+}
+
+TEST_F(Q804ctl, ABadStateFileIsNamedWithWhatIsWrongWithIt) {
+    fs::create_directory(home / "folder.state");
+    const fs::path profileFile = home / "profile.fwc";
+    ASSERT_EQ(Run({"--simulate", "backup", profileFile.string()}).code, kExitOk);
+    struct Case {
+        fs::path file;
+        std::string says;
+    };
+    const Case cases[] = {
+        {home / "folder.state", "folder.state"},
+        {"/dev/zero", "/dev/zero"},
+        {profileFile, "not a simulated keyboard's state file"},
+        {home / "missing.state", "missing.state"},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = Run({"--simulate=" + c.file.string(), "info"});
+        EXPECT_EQ(result.code, kExitFileError) << c.file;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("no keyboard"), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(Q804ctl, TheExitCodesOfHelpAreTheReadmesTable) {
+    // "Exit codes: 0 success, 1 keyboard error, ..." over several lines.
+    std::string help(kExitCodesHelp);
+    std::replace(help.begin(), help.end(), '\n', ' ');
+    help = help.substr(help.find(':') + 2);
+    while (!help.empty() && (help.back() == ' ' || help.back() == '.')) {
+        help.pop_back();
+    }
+    const std::string readme = ReadText(fs::path(Q804_SOURCE_DIR) / "README.md");
+    const std::regex entrySeparator(", (?=[0-9] )");
+    int entries = 0;
+    for (std::sregex_token_iterator it(help.begin(), help.end(), entrySeparator, -1), end;
+         it != end; ++it, ++entries) {
+        const std::string entry = *it;
+        const std::string row = "| " + entry.substr(0, entry.find(' ')) + " | " +
+                                entry.substr(entry.find(' ') + 1) + " |";
+        EXPECT_NE(readme.find(row), std::string::npos) << "README has no row " << row;
+    }
+    EXPECT_EQ(entries, 6);
+    EXPECT_NE(Run({"--help"}).out.find(std::string(kExitCodesHelp)), std::string::npos);
 }
 
 TEST_F(Q804ctl, SimNewKeepsAnExistingFileUnlessForced) {

@@ -1,11 +1,18 @@
 #include "foundation/per_user.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/ini_file.h"
+#include "foundation/settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace q804 {
@@ -29,6 +36,158 @@ TEST(UserDirs, FollowXdgVariablesAndFallBackToHome) {
     dirs = UserDirsFromEnvironment(lookup);
     EXPECT_EQ(dirs.dataHome, "/data");
     EXPECT_EQ(dirs.configHome, "/home/u/.config");
+}
+
+// A folder at `where` that belongs to someone else: given away when the test runs as root,
+// otherwise a link to the root folder, which is root's.
+void MakeForeignFolder(const std::filesystem::path& where) {
+    std::filesystem::create_directories(where.parent_path());
+    if (::geteuid() == 0) {
+        std::filesystem::create_directory(where);
+        ASSERT_EQ(::chown(where.c_str(), 65534, 65534), 0);
+    } else {
+        std::filesystem::create_directory_symlink("/", where);
+    }
+}
+
+// The permission bits in octal, as ls and chmod speak of them.
+std::string ModeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return text;
+}
+
+// Without a home folder the base folders never land in a folder that others can write.
+class UserDirsWithoutHome : public ::testing::Test {
+  protected:
+    struct Case {
+        const char* label;
+        std::map<std::string, std::string> env;
+        std::optional<std::filesystem::path> passwdHome;
+        std::filesystem::path dataHome;    // empty: none
+        std::filesystem::path configHome;  // empty: none
+        std::vector<std::string> problem;  // words the message holds; empty: no problem
+    };
+
+    void SetUp() override {
+        std::filesystem::create_directory(runtime);
+        ASSERT_EQ(::chmod(runtime.c_str(), 0700), 0);
+        std::filesystem::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);  // as /tmp
+        MakeForeignFolder(foreign);
+    }
+
+    static UserDirs Lookup(const Case& c) {
+        return UserDirsFromEnvironment(
+            [&](const char* name) -> const char* {
+                auto it = c.env.find(name);
+                return it == c.env.end() ? nullptr : it->second.c_str();
+            },
+            [&] { return c.passwdHome; });
+    }
+
+    TempDir dir;
+    std::filesystem::path runtime = dir / "runtime";
+    std::filesystem::path shared = dir / "shared";
+    std::filesystem::path foreign = dir / "foreign";
+};
+
+TEST_F(UserDirsWithoutHome, UseThePrivateRuntimeFolderOrSayWhatIsMissing) {
+    const std::string uid = std::to_string(::getuid());
+    const Case cases[] = {
+        {"passwd entry", {}, "/home/pw", "/home/pw/.local/share", "/home/pw/.config", {}},
+        {"HOME first",
+         {{"HOME", "/home/u"}},
+         "/home/pw",
+         "/home/u/.local/share",
+         "/home/u/.config",
+         {}},
+        {"XDG variables need no home",
+         {{"XDG_DATA_HOME", "/d"}, {"XDG_CONFIG_HOME", "/c"}},
+         std::nullopt,
+         "/d",
+         "/c",
+         {}},
+        {"private runtime folder",
+         {{"XDG_RUNTIME_DIR", runtime.string()}},
+         std::nullopt,
+         runtime / ".local" / "share",
+         runtime / ".config",
+         {}},
+        {"runtime folder and one XDG variable",
+         {{"XDG_RUNTIME_DIR", runtime.string()}, {"XDG_CONFIG_HOME", "/c"}},
+         std::nullopt,
+         runtime / ".local" / "share",
+         "/c",
+         {}},
+        {"nothing at all",
+         {},
+         std::nullopt,
+         "",
+         "",
+         {"HOME is not set", "user " + uid + " has no passwd entry", "XDG_RUNTIME_DIR is not set"}},
+        {"relative values",
+         {{"HOME", "home/u"}, {"XDG_RUNTIME_DIR", "run/user"}},
+         "home/pw",
+         "",
+         "",
+         {"HOME 'home/u' is not an absolute path", "no absolute home folder",
+          "XDG_RUNTIME_DIR 'run/user' is not an absolute path"}},
+        {"shared runtime folder",
+         {{"XDG_RUNTIME_DIR", shared.string()}},
+         std::nullopt,
+         "",
+         "",
+         {"'" + shared.string() + "' can be written by other users"}},
+        {"runtime folder of another user",
+         {{"XDG_RUNTIME_DIR", foreign.string()}},
+         std::nullopt,
+         "",
+         "",
+         {"'" + foreign.string() + "' belongs to another user"}},
+        {"missing runtime folder",
+         {{"XDG_RUNTIME_DIR", (dir / "gone").string()}},
+         std::nullopt,
+         "",
+         "",
+         {"'" + (dir / "gone").string() + "' cannot be used"}},
+        {"one XDG variable, nothing else",
+         {{"XDG_DATA_HOME", "/d"}},
+         std::nullopt,
+         "/d",
+         "",
+         {"HOME is not set"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const UserDirs dirs = Lookup(c);
+        EXPECT_EQ(dirs.dataHome, c.dataHome);
+        EXPECT_EQ(dirs.configHome, c.configHome);
+        ASSERT_EQ(dirs.problem.has_value(), !c.problem.empty());
+        for (const std::string& words : c.problem) {
+            EXPECT_NE(dirs.problem->message.find(words), std::string::npos)
+                << dirs.problem->message;
+        }
+    }
+}
+
+TEST_F(UserDirsWithoutHome, NoFolderMeansEveryUseFailsWithTheReason) {
+    const UserDirs dirs = Lookup({"", {}, std::nullopt, "", "", {}});
+    ASSERT_TRUE(dirs.problem);
+    const PerUserPaths paths = ResolvePerUserPaths(dirs);
+    EXPECT_TRUE(paths.folder.empty());
+    const Status made = EnsurePerUserFolder(paths, dir / "no-template");
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().message, dirs.problem->message);
+    EXPECT_EQ(made.error().code, ErrorCode::kFile);
+    // Nothing is made relative to the working folder in place of the missing one.
+    EXPECT_FALSE(std::filesystem::exists(kPerUserFolderName));
+    EXPECT_FALSE(SettingsKey::Open(dirs.configHome).valid());
+    AppProfile profile(dirs.configHome);
+    EXPECT_FALSE(profile.WriteAppProfileString("PROFILES", "Flip", "1"));
+    EXPECT_FALSE(std::filesystem::exists(kAppProfileBranch));
 }
 
 class PerUserFolder : public ::testing::Test {
@@ -70,6 +229,78 @@ TEST_F(PerUserFolder, MissingTemplateGivesEmptyFiles) {
         ASSERT_TRUE(std::filesystem::exists(paths.UserModeFile(n)));
         EXPECT_EQ(std::filesystem::file_size(paths.UserModeFile(n)), 0u);
     }
+}
+
+TEST_F(PerUserFolder, IsMadeForTheUserAloneWithPrivateFiles) {
+    const mode_t previous = ::umask(022);
+    const Status made = EnsurePerUserFolder(paths, dir.Write("tmpl.userd", "template"));
+    const Status settings = WriteIniString(paths.settingsFile, "KEYCOLOR", "DengCheck", "1");
+    ::umask(previous);
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(settings);
+    // Every folder the program makes on the way is 0700, as the XDG rules ask.
+    EXPECT_EQ(ModeOf(dir / "data"), "0700");
+    EXPECT_EQ(ModeOf(paths.folder), "0700");
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(ModeOf(paths.UserModeFile(n)), "0600") << n;
+    }
+    EXPECT_EQ(ModeOf(paths.settingsFile), "0600");
+}
+
+TEST_F(PerUserFolder, ExistingFoldersAreUsedOnlyWhenTheyAreTheUsers) {
+    struct Case {
+        const char* label;
+        std::function<void(const std::filesystem::path& folder)> make;
+        bool used;
+    };
+    const Case cases[] = {
+        {"own folder", [](const auto& folder) { std::filesystem::create_directories(folder); },
+         true},
+        {"link to an own folder",
+         [&](const auto& folder) {
+             std::filesystem::create_directories(dir / "elsewhere");
+             std::filesystem::create_directories(folder.parent_path());
+             std::filesystem::create_directory_symlink(dir / "elsewhere", folder);
+         },
+         true},
+        {"folder of another user", [](const auto& folder) { MakeForeignFolder(folder); }, false},
+        {"a file", [&](const auto&) { dir.Write("data/Veltrano Q804 RGB", ""); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(dir / "data");
+        c.make(paths.folder);
+        const Status made = EnsurePerUserFolder(paths, dir.Write("tmpl.userd", "template"));
+        EXPECT_EQ(made.ok(), c.used) << (made ? "" : made.error().message);
+        if (!made) {
+            EXPECT_NE(made.error().message.find(paths.folder.string()), std::string::npos);
+            EXPECT_EQ(made.error().code, ErrorCode::kFile);
+        }
+        // Used or not, an existing folder is never seeded.
+        EXPECT_FALSE(std::filesystem::exists(paths.UserModeFile(0)));
+    }
+}
+
+TEST_F(PerUserFolder, ASettingsFolderOfAnotherUserIsNotUsed) {
+    const auto config = dir / "config";
+    MakeForeignFolder(config);
+    if (::geteuid() == 0) {  // the other user's values, in place
+        dir.Write("config/Brimvale_30C.ini", "[Brimvale_30C]\ndwLanguageId=2052\n");
+        dir.Write("config/Quorvane_Palimar/Veltrano Q804RGB.ini", "[PROFILES]\nFlip=1\n");
+    }
+
+    SettingsKey key = SettingsKey::Open(config);
+    EXPECT_FALSE(key.valid());
+    ASSERT_TRUE(key.problem());
+    EXPECT_NE(key.problem()->message.find("belongs to another user"), std::string::npos);
+    EXPECT_FALSE(key.ReadDword("dwLanguageId"));
+    const Status written = key.WriteDword("dwLanguageId", 1);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().message, key.problem()->message);
+
+    AppProfile profile(config);
+    EXPECT_EQ(profile.GetAppProfileString("PROFILES", "Flip", "0"), "0");
+    EXPECT_FALSE(profile.WriteAppProfileString("PROFILES", "Flip", "1"));
 }
 
 TEST_F(PerUserFolder, UncreatableFolderIsReportedNotFatal) {

@@ -79,7 +79,8 @@ TEST_P(ShippedLanguage, HoldsEveryKeyTheProgramReads) {
 
 TEST_P(ShippedLanguage, OnlyFormatKeysCarryAConversion) {
     const std::set<std::string> formats = {"MACRO_ERR_MAX", "MACRO_ACTION_ERR_DELAY_MAX",
-                                           "PROFILE_FORMAT_ERROR", "UNKNOWN_KEY"};
+                                           "PROFILE_FORMAT_ERROR", "UNKNOWN_KEY",
+                                           "KEYBOARD_MEMORY_NOT_KEPT"};
     const IniDocument file = LoadShipped(GetParam());
     static const std::regex conversion(R"(%[-+ #0]*[0-9]*(\.[0-9]+)?[hlLqjzt]*[diouxXcsSn])");
     for (const char* section : {"TEXT", "LIGHT", "MODE"}) {

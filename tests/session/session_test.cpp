@@ -256,6 +256,65 @@ TEST(SessionLanguage, MacrosWithoutANameAreNamedInTheLanguageOfTheMoment) {
     session.Close();
 }
 
+TEST(SessionStateFile, AKeyboardThatCannotKeepItsMemoryFailsTheWrite) {
+    testing::TempDir dir;
+    std::filesystem::create_directory(dir / "keyboard");
+    const auto state = dir / "keyboard" / "kb.state";
+    auto memory = device::sim::MakeFactoryMemory({});
+    ASSERT_TRUE(memory && device::sim::SaveStateFile(state, memory.value()));
+    auto opened = KeyboardSession::Open(testing::SimulatedSessionOptions(dir, state));
+    ASSERT_TRUE(opened) << opened.error().message;
+    KeyboardSession& session = *opened.value();
+    session.StartEvents({});
+    ASSERT_TRUE(session.ReadKeyboardBasics());
+    ASSERT_TRUE(session.LoadWorkingFile());
+    ASSERT_TRUE(session.SetCurrentProfile(1));  // kept
+
+    // The state file's folder goes away (an unmounted disk, a folder made read-only).
+    std::filesystem::remove_all(dir / "keyboard");
+    const auto expectNotKept = [&](const Status& written, const char* what) {
+        ASSERT_FALSE(written) << what;
+        EXPECT_EQ(written.error().code, ErrorCode::kKeyboard) << what;
+        EXPECT_EQ(written.error().languageKey, "KEYBOARD_MEMORY_NOT_KEPT") << what;
+        EXPECT_EQ(written.error().argument, state.string()) << what;
+    };
+    expectNotKept(session.SetCurrentProfile(2), "profile");
+    ASSERT_TRUE(session.SetEntry(0, KeySlotOfCode(kKeyA), {.type = 1}));
+    expectNotKept(session.Apply(false), "apply");
+    expectNotKept(session.WriteReportRate(0, 2), "report rate");
+    session.Close();
+}
+
+TEST(SessionFolders, WithoutAFolderOfTheUsersOwnNoFileIsWritten) {
+    testing::TempDir dir;
+    auto created = device::sim::SimulatedKeyboard::Create({});
+    ASSERT_TRUE(created);
+    SessionOptions options = testing::SimulatedSessionOptions(dir, dir / "unused.state");
+    options.perUser = ResolvePerUserPaths(
+        {.dataHome = {}, .configHome = {}, .problem = Error{"no home", ErrorCode::kFile}});
+    options.service = std::move(created).value();
+    auto opened = KeyboardSession::Open(std::move(options));
+    ASSERT_TRUE(opened);
+    KeyboardSession& session = *opened.value();
+    session.StartEvents({});
+    ASSERT_TRUE(session.ReadKeyboardBasics());
+
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());  // where an empty folder would put the file
+    Status loaded = session.LoadWorkingFile();
+    const model::ReloadOutcome reloaded = session.ReloadFromKeyboard();
+    std::filesystem::current_path(before);
+
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().code, ErrorCode::kFile);
+    EXPECT_EQ(reloaded.kind, model::ReloadOutcome::Kind::kLoaded);  // the keyboard is read
+    ASSERT_TRUE(reloaded.problem);
+    EXPECT_EQ(reloaded.problem->message, "no home");
+    EXPECT_FALSE(std::filesystem::exists(dir / "$Profile0"));
+    EXPECT_FALSE(std::filesystem::exists(session.WorkingFile()));
+    session.Close();
+}
+
 TEST_F(Session, ProfileSwitchRules) {
     bool editorOpen = false;
     bool pending = false;

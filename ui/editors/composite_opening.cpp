@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <cstdio>
 
-#include "model/current_profile.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/editors/composite_layout.h"
 #include "ui/editors/key_capture_filter.h"

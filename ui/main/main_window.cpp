@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "common/text_format.h"
+#include "foundation/web_address.h"
 #include "shell/consumer_events.h"
 #include "shell/firmware_gate.h"
 #include "shell/shell_messages.h"
@@ -24,6 +25,8 @@
 namespace q804 {
 
 namespace {
+
+constexpr std::string_view kDefaultLink = "https://www.veltrano.com/";
 
 QString Hex(std::uint32_t value, int width) {
     return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper();
@@ -101,7 +104,10 @@ Status CQuorvaneDlg::Init() {
     if (Status skin = InitSkin(); !skin) {
         return skin;
     }
-    link_ = QString::fromStdString(Skin().Link("https://www.veltrano.com/"));
+    // The skin is a data file that anyone may hand out; its link must not make the desktop
+    // open a local file or run something.
+    const std::string link = Skin().Link(kDefaultLink);
+    link_ = QString::fromStdString(IsWebAddress(link) ? link : std::string(kDefaultLink));
     PlaceControls();
     if (Button(kIdOk)->PictureOf(CPngButton::Face::kNormal).isNull()) {
         return Error{"the main window's pictures are missing from " + SkinDir().string()};
@@ -424,7 +430,7 @@ void CQuorvaneDlg::ShowText(std::string_view languageKey, std::string_view argum
 
 void CQuorvaneDlg::ShowError(const Error& error) {
     if (!error.languageKey.empty()) {
-        ShowText(error.languageKey);
+        ShowText(error.languageKey, error.argument);
         return;
     }
     Log("message-box " + error.message);

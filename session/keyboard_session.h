@@ -108,6 +108,8 @@ struct ProfileSwitchHooks {
     std::function<void()> refreshView;                 // tooltips, key marks and the profile menu
     // Messages by language key ("PROFILE_SEELCT_PROMPT2").
     std::function<void(std::string_view key)> showMessage;
+    // A switch the keyboard did not keep.
+    std::function<void(const Error& error)> showError;
 };
 
 class KeyboardSession {
@@ -201,6 +203,7 @@ class KeyboardSession {
     KeyboardSession() = default;
     std::unique_lock<std::recursive_mutex> AccessGroup() const { return std::unique_lock(access_); }
     std::u16string UnnamedMacroPrefix() const;
+    bool Switch(int profile, const ProfileSwitchHooks& hooks);
     // A write the keyboard took is done only once the keyboard has kept it: a simulated
     // keyboard whose state file cannot be written fails the operation.
     Status Kept(Status written) const;

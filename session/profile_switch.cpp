@@ -4,6 +4,23 @@
 
 namespace q804::session {
 
+namespace {
+
+// A failed write leaves the profile to be asked again; one the keyboard could not keep is
+// said.
+bool SwitchOutcome(const Status& switched, const ProfileSwitchHooks& hooks) {
+    if (!switched && !switched.error().languageKey.empty() && hooks.showError) {
+        hooks.showError(switched.error());
+    }
+    return switched.ok();
+}
+
+}  // namespace
+
+bool KeyboardSession::Switch(int profile, const ProfileSwitchHooks& hooks) {
+    return SwitchOutcome(SetCurrentProfile(profile), hooks);
+}
+
 bool KeyboardSession::SelectProfile(int profile, const ProfileSwitchHooks& hooks) {
     if (profile >= kProfileCount) {
         profile = 0;
@@ -32,14 +49,11 @@ bool KeyboardSession::SelectProfile(int profile, const ProfileSwitchHooks& hooks
             }
         }
         if (profile >= 0) {
-            (void)SetCurrentProfile(profile);  // a failed write leaves the profile to be asked
+            Switch(profile, hooks);
         }
     } else {
-        if (profile >= 0) {
-            (void)SetCurrentProfile(profile);
-            if (hooks.profileSelected) {
-                hooks.profileSelected(profile);
-            }
+        if (profile >= 0 && Switch(profile, hooks) && hooks.profileSelected) {
+            hooks.profileSelected(profile);
         }
     }
     if (hooks.refreshView) {

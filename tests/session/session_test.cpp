@@ -282,6 +282,12 @@ TEST(SessionStateFile, AKeyboardThatCannotKeepItsMemoryFailsTheWrite) {
     ASSERT_TRUE(session.SetEntry(0, KeySlotOfCode(kKeyA), {.type = 1}));
     expectNotKept(session.Apply(false), "apply");
     expectNotKept(session.WriteReportRate(0, 2), "report rate");
+    // The profile switch of the window says so too.
+    std::vector<std::string> said;
+    ProfileSwitchHooks hooks;
+    hooks.showError = [&](const Error& error) { said.push_back(error.languageKey); };
+    EXPECT_TRUE(session.SelectProfile(0, hooks));
+    EXPECT_EQ(said, std::vector<std::string>{"KEYBOARD_MEMORY_NOT_KEPT"});
     session.Close();
 }
 
@@ -335,6 +341,7 @@ TEST_F(Session, ProfileSwitchRules) {
         .profileSelected = {},
         .refreshView = [&] { ++refreshed; },
         .showMessage = [&](std::string_view key) { shown.emplace_back(key); },
+        .showError = [&](const Error& error) { shown.push_back(error.languageKey); },
     };
     EXPECT_TRUE(keyboard().SelectProfile(3, hooks));  // 3 and above select the first profile
     EXPECT_EQ(Memory().CurrentProfile(), 0);

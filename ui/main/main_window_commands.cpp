@@ -244,6 +244,7 @@ void CQuorvaneDlg::SelectProfile(int profile) {
         RebuildProfileMenu();
     };
     hooks.showMessage = [this](std::string_view key) { ShowText(key); };
+    hooks.showError = [this](const Error& error) { ShowError(error); };
     context_.session().SelectProfile(profile, hooks);
 }
 

@@ -209,7 +209,9 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     }
     std::size_t insertAt = lines_[last].end;
     std::string addition;
-    if (lines_[last].end == lines_[last].contentEnd) {  // last line of the file, no line break
+    // The last line of the file may end without its line break (a lone carriage return is
+    // not one): the new key must not join it.
+    if (insertAt == 0 || text_[insertAt - 1] != '\n') {
         addition += nl;
     }
     addition += cleanKey + "=" + cleanValue + nl;

@@ -107,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"add_section_at_end", "[S]\nA=1\n", "T", "B", "2", "[S]\nA=1\n[T]\nB=2\n"},
         EditCase{"add_section_no_final_newline", "[S]\nA=1", "T", "B", "2", "[S]\nA=1\n[T]\nB=2\n"},
         EditCase{"add_key_no_final_newline", "[S]\nA=1", "S", "B", "2", "[S]\nA=1\nB=2\n"},
+        // A lone carriage return ends no line: the new key must not join the last one.
+        EditCase{"add_key_after_a_lone_carriage_return", "[S]\nA=1\r", "S", "B", "2",
+                 "[S]\nA=1\r\nB=2\n"},
         EditCase{"add_section_crlf_file", "[S]\r\nA=1\r\n", "T", "B", "2",
                  "[S]\r\nA=1\r\n[T]\r\nB=2\r\n"},
         EditCase{"empty_file", "", "S", "A", "1", "[S]\nA=1\n"},

@@ -76,6 +76,7 @@ Result<std::unique_ptr<KeyboardSession>> KeyboardSession::Open(SessionOptions op
         s.store_, *s.engine_, s.state_, o.perUser, o.paths.userModeTemplate,
         [&s] { return s.UnnamedMacroPrefix(); },
         [&s](std::string_view key, std::string_view argument) { s.Notice(key, argument); }});
+    s.lighting_ = std::make_unique<LightingControl>(s, o.perUser, o.paths.userModeTemplate);
     return session;
 }
 
@@ -212,22 +213,7 @@ Status KeyboardSession::WriteReportRate(int profile, int rateIndex) {
     if (rateIndex < 0 || rateIndex >= device::lighting::kReportRateCount) {
         return Error{"there is no report rate " + std::to_string(rateIndex), ErrorCode::kRefused};
     }
-    auto group = AccessGroup();
-    const std::array<std::uint8_t, 1> rate = {static_cast<std::uint8_t>(rateIndex)};
-    const std::uint16_t address =
-        device::lighting::RecordAddress(profile, device::lighting::kReportRate);
-    Status written =
-        device::StatusOfResult("opening the keyboard for writing", engine_->BeginDeviceAccess());
-    if (written) {
-        written = device::StatusOfResult("writing the report rate",
-                                         engine_->WriteDeviceMemory(rate, 1, address));
-        Status ended =
-            device::StatusOfResult("closing the keyboard's write", engine_->EndDeviceAccess());
-        if (written) {
-            written = ended;
-        }
-    }
-    return Kept(written);
+    return lighting_->Write(profile, lighting::ReportRateChange(rateIndex));
 }
 
 std::filesystem::path KeyboardSession::WorkingFile() const {

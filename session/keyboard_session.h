@@ -34,6 +34,7 @@
 #include "model/device_state.h"
 #include "model/profiles.h"
 #include "session/keyboard_owner.h"
+#include "session/lighting_control.h"
 
 namespace q804::device::sim {
 class SimulatedKeyboard;
@@ -158,6 +159,8 @@ class KeyboardSession {
     Status ReadKeyboardBasics();
     // Writes the report rate (0..3) into the lighting record of a profile.
     Status WriteReportRate(int profile, int rateIndex);
+    // The keyboard's lighting and the user lighting modes.
+    LightingControl& lighting() { return *lighting_; }
 
     // --- Profiles and files
     std::filesystem::path WorkingFile() const;
@@ -200,6 +203,7 @@ class KeyboardSession {
     std::string KeyboardProblem();
 
   private:
+    friend class LightingControl;
     KeyboardSession() = default;
     std::unique_lock<std::recursive_mutex> AccessGroup() const { return std::unique_lock(access_); }
     std::u16string UnnamedMacroPrefix() const;
@@ -222,6 +226,7 @@ class KeyboardSession {
     model::AssignmentStore store_;
     model::DeviceState state_;
     std::unique_ptr<model::ProfileContext> profiles_;
+    std::unique_ptr<LightingControl> lighting_;
     bool switchQuestionOpen_ = false;
     mutable std::mutex noticeMutex_;
     model::ShowMessage notice_;

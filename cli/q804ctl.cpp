@@ -11,7 +11,7 @@ namespace q804::cli {
 namespace {
 
 // Later commands join this table; each lives in a file of its own.
-constexpr std::array<CommandSpec, 9> kCommands = {{
+constexpr std::array<CommandSpec, 11> kCommands = {{
     {"info", "show the keyboards present and the keyboard's settings", RunInfo},
     {"keys", "list every key with its code, slot, button, usage and names", RunKeys},
     {"show", "show what a profile file (*.fwc) holds", RunShow},
@@ -20,6 +20,8 @@ constexpr std::array<CommandSpec, 9> kCommands = {{
     {"profile", "print or set the keyboard's current profile", RunProfile},
     {"assign", "give a key a new meaning and write it to the keyboard", RunAssign},
     {"apply", "write the working configuration to the keyboard", RunApply},
+    {"lighting", "show, change or reset a profile's lighting", RunLighting},
+    {"colours", "choose a user mode of per-key colours, or paint a key", RunColours},
     {"sim", "create or inspect a simulated keyboard's state file", RunSim},
 }};
 

@@ -36,6 +36,7 @@ inline constexpr int kLevelMax = 5;  // brightness and speed run 0-5
 inline constexpr std::uint8_t kFirstDirection = 255;
 inline constexpr std::uint8_t kSecondDirection = 0;
 inline constexpr int kColourChoiceCount = 4;  // red, yellow, green, blue
+inline constexpr int kReportRateCount = device::lighting::kReportRateCount;
 
 using RecordBytes = std::array<std::uint8_t, device::lighting::kRecordSize>;
 

@@ -30,7 +30,7 @@ bool IsMode(int mode) {
 }
 
 // Decimal numbers separated by commas, as many as `out` holds; false when any is missing or
-// not a number. Numbers beyond a byte are held to 0-255.
+// not a number.
 bool ParseNumbers(std::string_view text, std::span<int> out) {
     for (std::size_t i = 0; i < out.size(); ++i) {
         while (!text.empty() && text.front() == ' ') {
@@ -41,7 +41,7 @@ bool ParseNumbers(std::string_view text, std::span<int> out) {
         if (ec != std::errc()) {
             return false;
         }
-        out[i] = static_cast<int>(std::clamp<long>(value, 0, 255));
+        out[i] = static_cast<int>(std::clamp<long>(value, -65536, 65536));
         text.remove_prefix(static_cast<std::size_t>(end - text.data()));
         while (!text.empty() && text.front() == ' ') {
             text.remove_prefix(1);
@@ -56,13 +56,18 @@ bool ParseNumbers(std::string_view text, std::span<int> out) {
     return true;
 }
 
+// Components beyond a byte are held to 0-255.
+Colour ColourOf(int red, int green, int blue) {
+    auto byte = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
+    return MakeColour(byte(red), byte(green), byte(blue));
+}
+
 Colour ParseColour(std::string_view text, Colour fallback) {
     std::array<int, 3> rgb{};
     if (!ParseNumbers(text, rgb)) {
         return fallback;
     }
-    return MakeColour(static_cast<std::uint8_t>(rgb[0]), static_cast<std::uint8_t>(rgb[1]),
-                      static_cast<std::uint8_t>(rgb[2]));
+    return ColourOf(rgb[0], rgb[1], rgb[2]);
 }
 
 int ParseInt(std::string_view text, int fallback) {
@@ -72,6 +77,16 @@ int ParseInt(std::string_view text, int fallback) {
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() ? value : fallback;
+}
+
+// Whatever went wrong with a user-mode file is a file's problem, never the keyboard's.
+Status AsFileError(Status status) {
+    if (status) {
+        return status;
+    }
+    Error error = status.error();
+    error.code = ErrorCode::kFile;
+    return error;
 }
 
 IniDocument Read(const std::filesystem::path& file) {
@@ -84,10 +99,10 @@ template <typename Change>
 Status Edit(const std::filesystem::path& file, Change change) {
     auto document = LoadIniForEditing(file);
     if (!document) {
-        return document.error();
+        return AsFileError(document.error());
     }
     change(document.value());
-    return WriteFileAtomically(file, document.value().text());
+    return AsFileError(WriteFileAtomically(file, document.value().text()));
 }
 
 constexpr std::array<model::ColourIndex, model::kKeyButtonCount + 2> MakeKeyIndices() {
@@ -242,9 +257,7 @@ UserMode UserModeFile::Load(int mode) const {
         std::array<int, 4> entry{};
         const std::string text = document.Get(section, std::to_string(index), "");
         if (!text.empty() && ParseNumbers(text, entry)) {
-            loaded.colours[at] =
-                MakeColour(static_cast<std::uint8_t>(entry[0]), static_cast<std::uint8_t>(entry[1]),
-                           static_cast<std::uint8_t>(entry[2]));
+            loaded.colours[at] = ColourOf(entry[0], entry[1], entry[2]);
             loaded.baseFlags[at] = entry[3] != 0;
         } else {
             loaded.colours[at] = gKeys ? loaded.base : kDefaultKeyColour;
@@ -281,7 +294,7 @@ Status UserModeFile::ResetFromTemplate(const std::filesystem::path& templateFile
     if (auto bytes = ReadRegularFile(templateFile, kMaxTemplateBytes)) {
         text.assign(bytes.value().begin(), bytes.value().end());
     }
-    return WriteFileAtomically(file_, text);
+    return AsFileError(WriteFileAtomically(file_, text));
 }
 
 }  // namespace q804::lighting

@@ -191,8 +191,31 @@ void KeyboardView::UpdateReportRate(int index) {
 }
 
 void KeyboardView::ClearKeyMarks() {
-    ForEachKey([&](int id) { Button(id)->SetChecked(false); });
+    ForEachKey([&](int id) {
+        Button(id)->SetChecked(false);
+        Button(id)->SetMark(0, kColourMarkValue, false);
+    });
     Button(kIdFn)->SetChecked(false);
+    Button(kIdFn)->SetMark(0, kColourMarkValue, false);
+}
+
+void KeyboardView::SetColourMark(int id, std::uint32_t colour) {
+    if (CPngButton* key = Button(id)) {
+        if (!key->IsMarked() || key->MarkColour() != colour) {
+            key->SetMark(colour, kColourMarkValue, true);
+        }
+    }
+}
+
+void KeyboardView::ShowKeyColours(
+    const std::function<std::optional<std::uint32_t>(int id)>& colourOf) {
+    auto show = [&](int id) {
+        if (std::optional<std::uint32_t> colour = colourOf(id)) {
+            SetColourMark(id, *colour);
+        }
+    };
+    ForEachKey(show);
+    show(kIdFn);
 }
 
 void KeyboardView::ShowGBank(session::GBank bank) {

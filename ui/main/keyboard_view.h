@@ -45,6 +45,8 @@ class KeyboardView : public QObject {
     static constexpr int kIdFn = 1174;
     static constexpr int kIdFirstExtraKey = 1016;  // 1016-1021
     static constexpr int kExtraKeyCount = 6;
+    // What the colour marks are drawn with.
+    static constexpr int kColourMarkValue = 50;
 
     // Places every button from the dialog's skin: the keys with the key look (their disabled
     // look is the normal picture, their latched look the disabled picture), the rest with
@@ -88,8 +90,13 @@ class KeyboardView : public QObject {
     void RedrawAllKeys(std::span<const model::editor::ColourFlag> flags);
     // Latches the report-rate button of the index (above 3 counts as 3).
     void UpdateReportRate(int index);
-    // Removes the latched state of every G key, key and Fn.
+    // Removes the latched state and the colour mark of every G key, key and Fn.
     void ClearKeyMarks();
+    // The lighting view's colour of a key, as a frame in the colour (red in the low byte);
+    // a key whose mark is that colour already is not drawn again.
+    void SetColourMark(int id, std::uint32_t colour);
+    // Every key, G key and Fn whose colour is given.
+    void ShowKeyColours(const std::function<std::optional<std::uint32_t>(int id)>& colourOf);
 
   private:
     CPngButton* Add(int id, std::string_view key, const ImageSet& pictures);

@@ -1,7 +1,12 @@
 #include "ui/main/lighting_panel.h"
 
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <algorithm>
 #include <string>
+
+#include "lighting/effects.h"
 
 #include "lang/language.h"
 #include "ui/skin/bitmap_slider.h"
@@ -75,9 +80,75 @@ constexpr PanelControl kControls[] = {
     {1210, "COLOR_B", Kind::kEdit, "", "", true},
 };
 
+// Which effects show a control: the rows of the effect behaviour table, by control.
+unsigned GroupOf(int id) {
+    switch (id) {
+        case 1166:
+        case 1179:
+        case 1224:
+        case 1225:
+            return lighting::kSpeedControls;
+        case 1148:
+        case 1149:
+        case 1150:
+            return lighting::kDirectionControls;
+        case 1154:
+        case 1155:
+        case 1173:
+        case 1156:
+            return lighting::kColourSetA;
+        case 1151:
+        case 1152:
+        case 1176:
+        case 1175:
+            return lighting::kColourSetB;
+        case 1194:
+        case 1195:
+        case 1196:
+        case 1197:
+            return lighting::kColourChoiceControls;
+        case 1159:
+        case 1160:
+        case 1161:
+        case 1162:
+        case 1163:
+        case 1164:
+        case 1165:
+        case 1198:
+            return lighting::kPerKeyControls;
+        default:
+            return 0;
+    }
+}
+
+// Shown with the view on, whatever the effect.
+constexpr int kCommonIds[] = {1146, 1172, 1178, 1222, 1223, 1207, 1208, 1209, 1210};
+// Shown whatever the view: the switch and its caption, and the title of the report-rate
+// buttons, which stay on the keyboard view.
+constexpr int kAlwaysIds[] = {1171, 1167, 1204};
+
+constexpr std::string_view kDirectionKeys[] = {"CONTROL_BLFXStatic", "CONTROL_BLFXLStaPic",
+                                               "CONTROL_BLFXRStaPic"};
+constexpr int kDirectionIds[] = {1148, 1149, 1150};
+
+const DirectionPictureNames& DirectionPicturesOf(int effect) {
+    const lighting::EffectBehaviour* behaviour = lighting::BehaviourOf(effect);
+    const auto style =
+        behaviour != nullptr ? behaviour->direction : lighting::DirectionStyle::kLeftRight;
+    switch (style) {
+        case lighting::DirectionStyle::kUpDown:
+            return kUpDownPictures;
+        case lighting::DirectionStyle::kOutwardInward:
+            return kOutwardInwardPictures;
+        case lighting::DirectionStyle::kLeftRight:
+            break;
+    }
+    return kLeftRightPictures;
+}
+
 }  // namespace
 
-LightingPanel::LightingPanel(CBaseDialog& dialog) : QObject(&dialog) {
+LightingPanel::LightingPanel(CBaseDialog& dialog) : QObject(&dialog), dialog_(dialog) {
     const std::filesystem::path& dir = dialog.SkinDir();
     auto bitmap = [&dir](std::string_view name) {
         auto picture = LoadSkinPicture(dir / std::string(name));
@@ -109,13 +180,16 @@ LightingPanel::LightingPanel(CBaseDialog& dialog) : QObject(&dialog) {
                 list->setEditable(c.kind == Kind::kEditableCombo);
                 if (c.id == kIdEffectList) {
                     effects_ = list;
+                } else if (c.id == kIdUserModes) {
+                    userModes_ = list;
+                    list->setInsertPolicy(QComboBox::NoInsert);
                 }
                 control = list;
                 break;
             }
             case Kind::kSlider: {
                 auto* slider = new CBitmapSlider(c.id, &dialog);
-                const int first = c.id == 1179 ? kSpeedFirstPicture : kBrightnessFirstPicture;
+                const int first = c.id == kIdSpeed ? kSpeedFirstPicture : kBrightnessFirstPicture;
                 std::vector<QImage> faces;
                 for (int k = 0; k < kSliderPositions; ++k) {
                     faces.push_back(bitmap(SliderPictureName(first + k)));
@@ -129,12 +203,18 @@ LightingPanel::LightingPanel(CBaseDialog& dialog) : QObject(&dialog) {
             case Kind::kPicker: {
                 auto* picker = new CSkinColorBtn(&dialog);
                 picker->SetAutomaticEnabled(false);
+                picker->SetOtherEnabled(true);
                 control = picker;
                 break;
             }
-            case Kind::kEdit:
-                control = new QLineEdit(QStringLiteral("255"), &dialog);
+            case Kind::kEdit: {
+                auto* field = new QLineEdit(QStringLiteral("255"), &dialog);
+                // Digits only: anything else never reaches the field.
+                field->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("[0-9]{0,3}")), field));
+                control = field;
                 break;
+            }
         }
         dialog.PlaceFromSkin(*control, c.key);
         control->setVisible(c.shown);
@@ -143,6 +223,88 @@ LightingPanel::LightingPanel(CBaseDialog& dialog) : QObject(&dialog) {
             captionKeys_[c.id] = c.lightKey;
         }
     }
+    auto keep = [&](std::string_view name) { pictures_.emplace(std::string(name), bitmap(name)); };
+    for (std::string_view name :
+         {kLightingOnPicture, kLightingOffPicture, kColourfulOnPicture, kColourfulOffPicture}) {
+        keep(name);
+    }
+    for (const DirectionPictureNames* names :
+         {&kLeftRightPictures, &kUpDownPictures, &kOutwardInwardPictures}) {
+        for (std::string_view name : {names->firstOnFirst, names->secondOnFirst,
+                                      names->firstOnSecond, names->secondOnSecond}) {
+            keep(name);
+        }
+    }
+    for (std::size_t i = 0; i < kColourChoicePictures.size(); ++i) {
+        keep(kColourChoicePictures[i]);
+        keep(kColourChoiceChosenPictures[i]);
+    }
+    for (std::string_view name : kToolPictures) {
+        keep(name);
+    }
+    Connect();
+    ShowTool(lighting::kBrushTool);
+    ShowControlsFor(0, false);
+}
+
+void LightingPanel::Connect() {
+    connect(effects_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) {
+            emit effectChosen(index);
+        }
+    });
+    for (int id : {kIdBrightness, kIdSpeed}) {
+        connect(&Slider(id), &CBitmapSlider::sliderNotified, this,
+                [this](int controlId, int position) { emit sliderMoved(controlId, position); });
+    }
+    // The plus and minus pictures step their slider as its arrow keys do.
+    const std::array<std::pair<int, int>, 4> steps = {{{kIdBrightnessUp, kIdBrightness},
+                                                       {kIdBrightnessDown, kIdBrightness},
+                                                       {kIdSpeedUp, kIdSpeed},
+                                                       {kIdSpeedDown, kIdSpeed}}};
+    for (auto [picture, sliderId] : steps) {
+        const int step = picture == kIdBrightnessUp || picture == kIdSpeedUp ? 1 : -1;
+        Static(picture).SetClickable(true);
+        connect(&Static(picture), &ColorStatic::clicked, this, [this, sliderId, step] {
+            CBitmapSlider& slider = Slider(sliderId);
+            const int position =
+                std::clamp(slider.Position() + step, slider.Minimum(), slider.Maximum());
+            slider.SetPosition(position);
+            emit sliderMoved(sliderId, position);
+        });
+    }
+    auto clickable = [this](int id, auto handler) {
+        Static(id).SetClickable(true);
+        connect(&Static(id), &ColorStatic::clicked, this, handler);
+    };
+    clickable(kIdViewSwitch, [this] { emit viewSwitchClicked(); });
+    clickable(kIdFirstDirection, [this] { emit directionClicked(true); });
+    clickable(kIdSecondDirection, [this] { emit directionClicked(false); });
+    clickable(kIdColourfulA, [this] { emit colourfulClicked(kIdColourfulA); });
+    clickable(kIdColourfulB, [this] { emit colourfulClicked(kIdColourfulB); });
+    for (int choice = 0; choice < lighting::kColourChoiceCount; ++choice) {
+        clickable(kIdFirstColourChoice + choice,
+                  [this, choice] { emit colourChoiceClicked(choice); });
+    }
+    clickable(kIdBrushTool, [this] { emit toolClicked(lighting::kBrushTool); });
+    clickable(kIdBaseTool, [this] { emit toolClicked(lighting::kBaseTool); });
+    for (int id : {kIdColourA, kIdColourB, kIdPaintColour, kIdBaseColour}) {
+        connect(&Picker(id), &CSkinColorBtn::colourPicked, this,
+                [this, id](std::uint32_t colour) { emit colourPicked(id, colour); });
+    }
+    connect(userModes_, &QComboBox::activated, this,
+            [this](int mode) { emit userModeChosen(mode); });
+    connect(userModes_->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { emit userModeRenamed(text); });
+    for (int i = 0; i < 3; ++i) {
+        QLineEdit* field = &RgbField(i);
+        connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
+            // The fields hold a colour component: more than 255 is 255.
+            if (text.toInt() > 255) {
+                field->setText(QStringLiteral("255"));
+            }
+        });
+    }
 }
 
 QWidget* LightingPanel::Control(int id) const {
@@ -150,20 +312,134 @@ QWidget* LightingPanel::Control(int id) const {
     return it == controls_.end() ? nullptr : it->second;
 }
 
+ColorStatic& LightingPanel::Static(int id) const {
+    return *static_cast<ColorStatic*>(controls_.at(id));
+}
+
+CBitmapSlider& LightingPanel::Slider(int id) const {
+    return *static_cast<CBitmapSlider*>(controls_.at(id));
+}
+
+CSkinColorBtn& LightingPanel::Picker(int id) const {
+    return *static_cast<CSkinColorBtn*>(controls_.at(id));
+}
+
+QLineEdit& LightingPanel::RgbField(int index) const {
+    return *static_cast<QLineEdit*>(controls_.at(kIdRed + index));
+}
+
+void LightingPanel::SetPicture(int id, std::string_view picture) {
+    auto it = pictures_.find(picture);
+    Static(id).SetPicture(it == pictures_.end() ? QImage() : it->second);
+}
+
 void LightingPanel::Relabel(LanguageTables& language, int languageIndex) {
     for (const auto& [id, key] : captionKeys_) {
-        static_cast<ColorStatic*>(controls_.at(id))
-            ->SetText(QString::fromStdString(language.LangLightText(key, languageIndex)));
+        Static(id).SetText(QString::fromStdString(language.LangLightText(key, languageIndex)));
     }
-    static_cast<ColorStatic*>(controls_.at(kIdRgbCaption))->SetText(QStringLiteral("RGB"));
+    Static(kIdRgbCaption).SetText(QStringLiteral("RGB"));
 }
 
 void LightingPanel::ShowEffects(LanguageTables& language, const std::vector<int>& codes) {
+    const QSignalBlocker quiet(effects_);
     effects_->clear();
     for (int code : codes) {
         effects_->addItem(QString::fromStdString(language.LangModeText(std::to_string(code))),
                           code);
     }
+}
+
+void LightingPanel::ShowState(const lighting::LightingState& state, int effectIndex, bool viewOn) {
+    Slider(kIdBrightness).SetPosition(state.brightness);
+    Slider(kIdSpeed).SetPosition(lighting::kLevelMax - state.speed);
+    ShowColour(state.colour);
+    ShowColourful(state.colourful);
+    ShowColourChoice(state.colourChoice);
+    ShowDirection(state.effect, state.direction);
+    {
+        const QSignalBlocker quiet(effects_);
+        effects_->setCurrentIndex(effectIndex);
+    }
+    ShowViewSwitch(viewOn);
+    ShowControlsFor(state.effect, viewOn);
+}
+
+void LightingPanel::ShowControlsFor(int effect, bool viewOn) {
+    const lighting::EffectBehaviour* behaviour = lighting::BehaviourOf(effect);
+    const unsigned groups = viewOn && behaviour != nullptr ? behaviour->controls : 0;
+    for (const auto& [id, control] : controls_) {
+        const bool always = std::ranges::find(kAlwaysIds, id) != std::end(kAlwaysIds);
+        // An effect the program does not know still leaves the list, so that another one can
+        // be chosen.
+        const bool common = viewOn && std::ranges::find(kCommonIds, id) != std::end(kCommonIds) &&
+                            (behaviour != nullptr || id == kIdEffectList);
+        control->setVisible(always || common || (GroupOf(id) & groups) != 0);
+    }
+}
+
+void LightingPanel::ShowDirection(int effect, std::uint8_t direction) {
+    const std::string suffix = lighting::DirectionPlacementSuffix(effect);
+    for (std::size_t i = 0; i < std::size(kDirectionIds); ++i) {
+        dialog_.MoveFromSkin(*controls_.at(kDirectionIds[i]),
+                             std::string(kDirectionKeys[i]) + suffix);
+    }
+    const DirectionPictureNames& names = DirectionPicturesOf(effect);
+    const bool first = direction == lighting::kFirstDirection;
+    SetPicture(kIdFirstDirection, first ? names.firstOnFirst : names.firstOnSecond);
+    SetPicture(kIdSecondDirection, first ? names.secondOnFirst : names.secondOnSecond);
+}
+
+void LightingPanel::ShowColourful(bool colourful) {
+    for (int id : {kIdColourfulA, kIdColourfulB}) {
+        SetPicture(id, colourful ? kColourfulOnPicture : kColourfulOffPicture);
+    }
+}
+
+void LightingPanel::ShowColourChoice(int choice) {
+    for (int i = 0; i < lighting::kColourChoiceCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        SetPicture(kIdFirstColourChoice + i,
+                   i == choice ? kColourChoiceChosenPictures[at] : kColourChoicePictures[at]);
+    }
+}
+
+void LightingPanel::ShowColour(lighting::Colour colour) {
+    for (int id : {kIdColourA, kIdColourB}) {
+        Picker(id).SetColour(colour);
+        Picker(id).SetAutomaticColour(colour);
+    }
+}
+
+void LightingPanel::ShowViewSwitch(bool on) {
+    SetPicture(kIdViewSwitch, on ? kLightingOnPicture : kLightingOffPicture);
+}
+
+void LightingPanel::ShowUserModes(const std::array<std::string, lighting::kUserModeCount>& names,
+                                  int mode) {
+    const QSignalBlocker quiet(userModes_);
+    userModes_->clear();
+    for (const std::string& name : names) {
+        userModes_->addItem(QString::fromStdString(name));
+    }
+    userModes_->setCurrentIndex(mode);
+}
+
+void LightingPanel::ShowUserMode(const lighting::UserMode& mode) {
+    {
+        const QSignalBlocker quiet(userModes_);
+        userModes_->setCurrentIndex(mode.number);
+    }
+    Picker(kIdBaseColour).SetColour(mode.base);
+    Picker(kIdBaseColour).SetAutomaticColour(mode.base);
+    Picker(kIdPaintColour).SetColour(mode.paint);
+    Picker(kIdPaintColour).SetAutomaticColour(mode.paint);
+    ShowTool(mode.tool);
+}
+
+void LightingPanel::ShowTool(int tool) {
+    const bool base = tool == lighting::kBaseTool;
+    SetPicture(kIdBrushTool, base ? kToolPictures[2] : kToolPictures[0]);
+    SetPicture(kIdBaseTool, base ? kToolPictures[3] : kToolPictures[1]);
 }
 
 }  // namespace q804

@@ -19,6 +19,7 @@
 #include "ui/main/app_icons.h"
 #include "ui/main/busy_indicator.h"
 #include "ui/main/keyboard_view.h"
+#include "ui/main/lighting_controller.h"
 #include "ui/main/lighting_panel.h"
 #include "ui/skin/layout/skin_keys.h"
 
@@ -73,7 +74,12 @@ CQuorvaneDlg::CQuorvaneDlg(ApplicationContext& context, PaintHookRegistry& paint
     });
     // Timer 1051: the keyboard reported a lighting change; the lighting panel reads it again.
     reloadTimer_.setSingleShot(true);
-    connect(&reloadTimer_, &QTimer::timeout, this, [this] { Log("lighting-reload"); });
+    connect(&reloadTimer_, &QTimer::timeout, this, [this] {
+        Log("lighting-reload");
+        if (lighting_ != nullptr) {
+            lighting_->Reload();
+        }
+    });
     // Timer 1052: the lighting preview's step; nothing to animate while the lighting view is
     // off, so it runs only while the window is shown.
     previewTimer_.setSingleShot(true);
@@ -185,14 +191,9 @@ void CQuorvaneDlg::ReloadOnArrival() {
                 this, [this, key = problem.languageKey] { ShowText(key); }, Qt::QueuedConnection);
         }
     }
-    if (auto facts = keyboard.ReadFacts()) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, effects = facts.value().effects] {
-                panel_->ShowEffects(context_.language, effects);
-            },
-            Qt::QueuedConnection);
-    }
+    // The lighting panel shows what the keyboard now holds; the profile's user mode goes
+    // back into the keyboard's colour area.
+    lighting_->ReloadHere(keyboard.CachedProfile());
 }
 
 void CQuorvaneDlg::HandleMessage(std::uint32_t message, std::uint32_t code, std::int64_t param) {
@@ -367,6 +368,9 @@ void CQuorvaneDlg::Shutdown() {
         job_.join();
         qApp->removeEventFilter(this);
     }
+    if (lighting_ != nullptr) {
+        lighting_->Stop();
+    }
     context_.CloseKeyboard();
 }
 
@@ -401,6 +405,7 @@ void CQuorvaneDlg::Relabel(int languageIndex) {
     Button(kIdMenu)->SetTooltip(text("MAIN_MENU_PROMPT"), true);
     Button(kIdClose)->SetTooltip(text("MAIN_CLOSE_PROMPT"), true);
     panel_->Relabel(language, languageIndex);
+    lighting_->Relabel();
     LabelViewSwitch();
     const std::pair<int, const char*> captions[] = {
         {KeyboardView::kIdProfile1, "PROFILE_1"},

@@ -34,6 +34,7 @@ namespace q804 {
 class BusyIndicator;
 class CAboutDlg;
 class KeyboardView;
+class LightingController;
 class LightingPanel;
 class Quorvane_DlgComposite;
 
@@ -138,6 +139,7 @@ class CQuorvaneDlg : public CBaseDialog {
     // The layout flip flag of the settings: anything but "0" counts as flipped.
     bool FlipFlag() const;
     LightingPanel& Panel() { return *panel_; }
+    LightingController& Lighting() { return *lighting_; }
     BusyIndicator& BusyPicture() { return *busy_; }
     CPngButton* Button(int id) const;
     CAboutDlg* AboutBox() const;
@@ -181,7 +183,8 @@ class CQuorvaneDlg : public CBaseDialog {
     void FinishJob(int result);
     void SetApplyEnabled(bool enabled);
     void RebuildProfileMenu();
-    void SelectProfile(int profile);
+    // False when the switch was refused.
+    bool SelectProfile(int profile);
     // The keyboard view and its assignment editor.
     void CreateEditor();
     void OnProfileClicked(int profile);
@@ -220,6 +223,7 @@ class CQuorvaneDlg : public CBaseDialog {
     Quorvane_DlgComposite* editor_ = nullptr;
     bool colourSelectMode_ = false;
     LightingPanel* panel_ = nullptr;
+    LightingController* lighting_ = nullptr;
     BusyIndicator* busy_ = nullptr;
     std::map<int, CPngButton*> buttons_;
     QPointer<CAboutDlg> about_;

@@ -225,7 +225,7 @@ void CQuorvaneDlg::RebuildProfileMenu() {
     }
 }
 
-void CQuorvaneDlg::SelectProfile(int profile) {
+bool CQuorvaneDlg::SelectProfile(int profile) {
     session::ProfileSwitchHooks hooks;
     hooks.editorOpen = [this] { return EditorOpen(); };
     hooks.changesPending = [this] { return applyPending_; };
@@ -245,7 +245,7 @@ void CQuorvaneDlg::SelectProfile(int profile) {
     };
     hooks.showMessage = [this](std::string_view key) { ShowText(key); };
     hooks.showError = [this](const Error& error) { ShowError(error); };
-    context_.session().SelectProfile(profile, hooks);
+    return context_.session().SelectProfile(profile, hooks);
 }
 
 CAboutDlg* CQuorvaneDlg::AboutBox() const {

@@ -5,6 +5,8 @@
 #include "shell/shell_messages.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/main/keyboard_view.h"
+#include "ui/main/lighting_controller.h"
+#include "ui/main/lighting_panel.h"
 #include "ui/main/main_window.h"
 #include "ui/skin/layout/skin_keys.h"
 
@@ -54,7 +56,19 @@ void CQuorvaneDlg::CreateEditor() {
 
     keyboard_->SetColourPictures(LoadStatePicture(kMainColourUnselectedPicture),
                                  LoadStatePicture(kMainColourSelectedPicture));
+    lighting_ = new LightingController(
+        context_, *panel_, *keyboard_,
+        LightingHooks{
+            .log = [this](const std::string& line) { Log(line); },
+            .restoreKeyLooks = [this] { RefreshKeyLooks(); },
+            .reselectProfile =
+                [this] { return SelectProfile(context_.session().CurrentProfile()); },
+        });
     keyboard_->onKeyClicked = [this](int id) {
+        // In the lighting view a click paints the key instead of opening the editor.
+        if (lighting_->OnKeyClicked(id) || id == KeyboardView::kIdFn) {
+            return;
+        }
         const int result = editor_->OpenForKey(id);
         Log("editor " + std::to_string(id) + " " + std::to_string(result));
     };
@@ -72,17 +86,16 @@ void CQuorvaneDlg::RefreshKeyLooks() {
 }
 
 void CQuorvaneDlg::OnProfileClicked(int profile) {
-    // The lighting panel follows the button in any case.
-    reloadTimer_.start(0);
     if (profile == context_.session().CachedProfile()) {
         // Selecting the current profile again would only rewrite what the keyboard holds.
         keyboard_->UpdateProfileButtons(profile);
+        lighting_->OnProfileSelected(profile);
         return;
     }
-    SelectProfile(profile);
-    if (context_.session().CachedProfile() != profile) {
+    if (!SelectProfile(profile) || context_.session().CachedProfile() != profile) {
         return;  // refused: the buttons stay as they were
     }
+    lighting_->OnProfileSelected(profile);
     keyboard_->UpdateProfileButtons(profile);
     colourSelectMode_ = false;
     LabelViewSwitch();
@@ -111,6 +124,9 @@ void CQuorvaneDlg::RestoreDefaults() {
     MarkChanged();
     Log("restore-defaults");
     Apply();
+    if (lighting_->ViewOn()) {
+        lighting_->ResetLighting();
+    }
 }
 
 bool CQuorvaneDlg::FlipFlag() const {
@@ -154,12 +170,8 @@ void CQuorvaneDlg::RedrawColourFlags() {
 }
 
 void CQuorvaneDlg::SetReportRate(int index) {
-    keyboard_->UpdateReportRate(index);
-    const Status written =
-        context_.session().WriteReportRate(context_.session().CachedProfile(), index);
-    // The user is not troubled with a failed write; the button stays latched.
-    Log("report-rate " + std::to_string(index) + " " +
-        (written ? std::string("ok") : written.error().message));
+    lighting_->WriteReportRate(index);
+    Log("report-rate " + std::to_string(index));
 }
 
 }  // namespace q804

@@ -1,0 +1,112 @@
+#pragma once
+
+// The lighting panel's behaviour: what the keyboard holds, shown in the panel; every control
+// turned into its write through the keyboard session; the lighting view with its per-key
+// painting and user modes. Keyboard work runs on a worker thread; its results come back to
+// the window's thread, where all of this object's state lives.
+
+#include <QObject>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "lighting/effects.h"
+#include "lighting/lighting_state.h"
+#include "lighting/user_modes.h"
+#include "session/lighting_control.h"
+#include "ui/main/lighting_worker.h"
+
+namespace q804 {
+
+class ApplicationContext;
+class KeyboardView;
+class LightingPanel;
+
+// What the controller asks of the window.
+struct LightingHooks {
+    std::function<void(const std::string& line)> log;
+    // Tooltips and assignment marks of every key, as the function view draws them.
+    std::function<void()> restoreKeyLooks;
+    // Selects the keyboard's current profile again, settling unsaved assignments first;
+    // false when that was refused.
+    std::function<bool()> reselectProfile;
+};
+
+// What a reload read, on the worker's thread or the presence thread.
+struct LightingLoad {
+    int profile = -1;
+    Result<session::LightingSnapshot> snapshot;
+    // With the per-key effect and a user-mode reload: the names and the mode in use.
+    std::optional<std::array<std::string, lighting::kUserModeCount>> names;
+    std::optional<lighting::UserMode> mode;
+};
+
+class LightingController : public QObject {
+    Q_OBJECT
+
+  public:
+    LightingController(ApplicationContext& context, LightingPanel& panel, KeyboardView& keyboard,
+                       LightingHooks hooks);
+    ~LightingController() override;
+
+    // Ends the keyboard work: jobs not started are dropped. Before the session goes.
+    void Stop();
+    // Tests: every posted job has run and its result is shown.
+    void WaitIdle();
+
+    bool ViewOn() const { return viewOn_; }
+    int Profile() const { return profile_; }
+    const lighting::LightingState& State() const { return state_; }
+
+    // Reads the keyboard here and now (the presence thread's arrival) and shows the result on
+    // the window's thread: the records, and with the per-key effect the user modes of the
+    // profile, whose colours are uploaded.
+    void ReloadHere(int profile);
+    // The keyboard's own lighting change (timer 1051): the records again, on the worker.
+    void Reload();
+    // A profile button: the panel follows the profile, and the lighting view turns off.
+    void OnProfileSelected(int profile);
+    // Restore defaults with the view on: factory lighting for the profile.
+    void ResetLighting();
+    // A key click in the lighting view; false when the click is not the lighting's (the view
+    // is off, or a G key, which opens the editor as ever).
+    bool OnKeyClicked(int buttonId);
+    // A report-rate button (0-3): latched, and written into the profile's record.
+    void WriteReportRate(int index);
+    // The effect names in the language of the moment.
+    void Relabel();
+
+  private:
+    LightingLoad Load(int profile, bool userModes);
+    void Show(const LightingLoad& load);
+    void Connect();
+    // Writes a change of the current profile's record on the worker.
+    void Write(lighting::LightingChange change, const std::string& what);
+    // Runs work on the worker and its result on the window's thread.
+    template <typename Work, typename Then>
+    void Run(Work work, Then then);
+    void ShowKeyColours();
+    void SetView(bool on);
+    void OnEffectChosen(int index);
+    void OnSlider(int id, int position);
+    void OnColourPicked(int pickerId, std::uint32_t colour);
+    void OnColourful(int switchId);
+    void ShowUserMode(const lighting::UserMode& mode);
+    void Failed(const std::string& what, const Status& status);
+    void Log(const std::string& line) const;
+
+    ApplicationContext& context_;
+    LightingPanel& panel_;
+    KeyboardView& keyboard_;
+    LightingHooks hooks_;
+    LightingWorker worker_;
+
+    int profile_ = -1;
+    bool viewOn_ = false;
+    bool perKey_ = false;
+    lighting::EffectIndexTable effects_;
+    lighting::LightingState state_;
+    lighting::UserMode mode_;
+};
+
+}  // namespace q804

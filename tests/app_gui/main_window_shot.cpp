@@ -1,7 +1,9 @@
 // q804-config-shot: renders the main window as it opens when the simulated keyboard
 // arrives, offscreen, into a PNG file (the screenshot in docs/screenshots). With --marks a
-// few keys carry assignments first, so the latched look of assigned keys shows.
-//   q804-config-shot [--marks] <out.png>
+// few keys carry assignments first, so the latched look of assigned keys shows. With
+// --lighting the lighting view is switched on and an effect set up through the panel's own
+// controls; with --per-key the per-key effect is chosen and five keys painted by clicking.
+//   q804-config-shot [--marks | --lighting | --per-key] <out.png>
 
 #include <QApplication>
 #include <QImage>
@@ -13,6 +15,11 @@
 
 #include "tests/app_gui/window_rig.h"
 #include "ui/editors/composite_dialog.h"
+#include "ui/main/keyboard_view.h"
+#include "ui/main/lighting_controller.h"
+#include "ui/main/lighting_panel.h"
+#include "ui/skin/bitmap_slider.h"
+#include "ui/skin/skin_color_btn.h"
 
 namespace {
 
@@ -36,14 +43,58 @@ void AssignSomeKeys(q804::testing::WindowRig& rig) {
     rig.window->MarkChanged();
 }
 
+void Click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+void SelectEffect(q804::LightingPanel& panel, int code) {
+    panel.EffectList().setCurrentIndex(panel.EffectList().findData(code));
+}
+
+// The lighting view on, "Wave" (effect 1) at brightness 5, slow, right to left, in one colour.
+void SetUpLighting(q804::testing::WindowRig& rig) {
+    q804::LightingPanel& panel = rig.window->Panel();
+    Click(panel.Control(q804::LightingPanel::kIdViewSwitch));
+    rig.window->Lighting().WaitIdle();
+    SelectEffect(panel, 1);
+    Click(panel.Control(q804::LightingPanel::kIdBrightnessUp));
+    Click(panel.Control(q804::LightingPanel::kIdSecondDirection));
+    panel.Picker(q804::LightingPanel::kIdColourA).Choose(q804::lighting::MakeColour(0, 160, 255));
+    rig.window->Lighting().WaitIdle();
+}
+
+// The per-key effect with W, A, S, D and Space painted orange on the mode's base colour.
+void PaintSomeKeys(q804::testing::WindowRig& rig) {
+    q804::LightingPanel& panel = rig.window->Panel();
+    Click(panel.Control(q804::LightingPanel::kIdViewSwitch));
+    rig.window->Lighting().WaitIdle();
+    SelectEffect(panel, q804::lighting::kPerKeyEffect);
+    panel.Picker(q804::LightingPanel::kIdPaintColour)
+        .Choose(q804::lighting::MakeColour(255, 120, 0));
+    Click(panel.Control(q804::LightingPanel::kIdBrushTool));
+    rig.window->Lighting().WaitIdle();
+    for (int key : {0x11, 0x1E, 0x1F, 0x20, 0x39}) {  // W, A, S, D, Space
+        for (const q804::model::KeyButtonRow& row : q804::model::kKeyButtonOrder) {
+            if (row.code == key) {
+                Click(rig.window->Keyboard().Button(row.button));
+            }
+        }
+    }
+    rig.window->Lighting().WaitIdle();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const bool marks = argc == 3 && std::string_view(argv[1]) == "--marks";
-    if (argc != 2 && !marks) {
-        std::fprintf(stderr, "usage: q804-config-shot [--marks] <out.png>\n");
+    const std::string_view option = argc == 3 ? std::string_view(argv[1]) : std::string_view();
+    const bool marks = option == "--marks";
+    const bool lighting = option == "--lighting";
+    const bool perKey = option == "--per-key";
+    if (argc != 2 && !marks && !lighting && !perKey) {
+        std::fprintf(stderr,
+                     "usage: q804-config-shot [--marks | --lighting | --per-key] <out.png>\n");
         return 2;
     }
     const char* out = argv[argc - 1];
@@ -58,6 +109,10 @@ int main(int argc, char** argv) {
     }
     if (marks) {
         AssignSomeKeys(rig);
+    } else if (lighting) {
+        SetUpLighting(rig);
+    } else if (perKey) {
+        PaintSomeKeys(rig);
     }
     QTest::qWait(300);  // the busy picture's delayed hide and the last repaints
     // Outside the window's shape the desktop shows through.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/utf.h"
+#include "lighting/user_modes.h"
 #include "model/key_tables.h"
 #include "model/profile_file.h"
 #include "tests/support/keyboard_rig.h"
@@ -187,6 +188,71 @@ TEST(AccessGroup, ReadsNeverLandInsideAnotherThreadsWrites) {
     const std::vector<model::MacroRecord> last = MacrosOfRound(kRounds + 1);
     ASSERT_EQ(session.store().working.macros().size(), last.size());
     EXPECT_EQ(session.store().working.macros().front().name(), last.front().name());
+}
+
+TEST(AccessGroup, LightingWritesAndReadsOfTwoThreadsNeverInterleave) {
+    device::EngineTiming timing = testing::FastTiming();
+    timing.endAccessPause = std::chrono::milliseconds(2);
+    testing::SessionRig rig({}, timing);
+    KeyboardSession& session = *rig.session;
+    LightingControl& lighting = session.lighting();
+    rig.keyboard->SetLatency(std::chrono::milliseconds(1));
+    WireLog wire;
+    session.SetTrace([&](char direction, std::span<const std::uint8_t> report) {
+        if (direction == '>') {
+            wire.Record(report);
+        }
+    });
+
+    // One thread paints profile 1's keys, one colour per key; the other reads the lighting,
+    // moves profile 2's brightness and uploads profile 2's user mode, as an arrival and the
+    // panel would at the same time.
+    constexpr int kKeys = 30;
+    auto colourOf = [](int row) {
+        return lighting::MakeColour(static_cast<std::uint8_t>(row), 0x40,
+                                    static_cast<std::uint8_t>(255 - row));
+    };
+    std::atomic<bool> painting{true};
+    std::vector<std::string> faults;
+    std::thread painter([&] {
+        for (int row = 0; row < kKeys; ++row) {
+            const PaintResult painted = lighting.PaintKey(
+                0, model::kKeyButtonOrder[static_cast<std::size_t>(row)].button, colourOf(row));
+            if (!painted.painted || !painted.keyboard) {
+                faults.push_back("paint " + std::to_string(row));
+            }
+        }
+        painting = false;
+    });
+    int rounds = 0;
+    std::vector<std::string> readFaults;
+    while (painting || rounds < 2) {
+        ++rounds;
+        if (!lighting.Read()) {
+            readFaults.push_back("read " + std::to_string(rounds));
+        }
+        if (!lighting.Write(1, lighting::BrightnessChange(rounds % 6))) {
+            readFaults.push_back("write " + std::to_string(rounds));
+        }
+        if (!lighting.LoadUserMode(1).upload) {
+            readFaults.push_back("upload " + std::to_string(rounds));
+        }
+    }
+    painter.join();
+    session.SetTrace(nullptr);
+
+    EXPECT_TRUE(faults.empty()) << faults.front();
+    EXPECT_TRUE(readFaults.empty()) << readFaults.front();
+    EXPECT_EQ(wire.ForeignReportsInsideGroups(), 0);
+    const device::sim::KeyboardMemory memory = rig.keyboard->Memory();
+    const auto area = memory.ColourArea(0);
+    for (int row = 0; row < kKeys; ++row) {
+        const auto index = static_cast<std::size_t>(
+            model::kKeyButtonOrder[static_cast<std::size_t>(row)].colourIndex);
+        const lighting::Colour colour = colourOf(row);
+        EXPECT_EQ(area[index * 3], lighting::RedOf(colour)) << row;
+        EXPECT_EQ(area[index * 3 + 2], lighting::BlueOf(colour)) << row;
+    }
 }
 
 }  // namespace

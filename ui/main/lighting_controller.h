@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
+#include "common/serial_worker.h"
 #include "lighting/effects.h"
 #include "lighting/lighting_state.h"
 #include "lighting/user_modes.h"
 #include "session/lighting_control.h"
-#include "ui/main/lighting_worker.h"
 
 namespace q804 {
 
@@ -99,7 +99,7 @@ class LightingController : public QObject {
     LightingPanel& panel_;
     KeyboardView& keyboard_;
     LightingHooks hooks_;
-    LightingWorker worker_;
+    SerialWorker worker_;
 
     int profile_ = -1;
     bool viewOn_ = false;

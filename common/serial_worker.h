@@ -1,8 +1,8 @@
 #pragma once
 
-// Runs the lighting panel's keyboard work, one job after the other, off the window's thread:
-// a write takes a begin ... end exchange with the keyboard, an upload of the key colours ten,
-// and the window must not wait for them. Jobs keep their order, so the keyboard ends up with
+// Runs jobs one after the other on a thread of their own, in the order they were posted: the
+// keyboard work of a window (a lighting write takes a begin ... end exchange, an upload of the
+// key colours ten) that the window must not wait for, while the keyboard still ends up with
 // the last value the user chose.
 
 #include <condition_variable>
@@ -13,12 +13,12 @@
 
 namespace q804 {
 
-class LightingWorker {
+class SerialWorker {
   public:
-    LightingWorker();
-    ~LightingWorker();
-    LightingWorker(const LightingWorker&) = delete;
-    LightingWorker& operator=(const LightingWorker&) = delete;
+    SerialWorker();
+    ~SerialWorker();
+    SerialWorker(const SerialWorker&) = delete;
+    SerialWorker& operator=(const SerialWorker&) = delete;
 
     void Post(std::function<void()> job);
     // Returns once every job posted so far has run.

@@ -1,14 +1,14 @@
-#include "ui/main/lighting_worker.h"
+#include "common/serial_worker.h"
 
 namespace q804 {
 
-LightingWorker::LightingWorker() : thread_([this] { Run(); }) {}
+SerialWorker::SerialWorker() : thread_([this] { Run(); }) {}
 
-LightingWorker::~LightingWorker() {
+SerialWorker::~SerialWorker() {
     Stop();
 }
 
-void LightingWorker::Post(std::function<void()> job) {
+void SerialWorker::Post(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_) {
@@ -19,12 +19,12 @@ void LightingWorker::Post(std::function<void()> job) {
     changed_.notify_all();
 }
 
-void LightingWorker::WaitIdle() {
+void SerialWorker::WaitIdle() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return stopping_ || (jobs_.empty() && !running_); });
 }
 
-void LightingWorker::Stop() {
+void SerialWorker::Stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -36,7 +36,7 @@ void LightingWorker::Stop() {
     }
 }
 
-void LightingWorker::Run() {
+void SerialWorker::Run() {
     std::unique_lock lock(mutex_);
     while (true) {
         changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });

@@ -1,6 +1,10 @@
 #include "cli/arguments.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "common/profiles.h"
 
 namespace q804::cli {
 
@@ -58,6 +62,27 @@ std::optional<std::string> PositionalProblem(const std::vector<std::string>& pos
         }
     }
     return std::nullopt;
+}
+
+std::optional<int> NumberIn(std::string_view text, int low, int high) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> ProfileNumber(std::string_view text) {
+    const auto number = NumberIn(text, 1, kProfileCount);
+    return number ? std::optional<int>(*number - 1) : std::nullopt;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 }  // namespace q804::cli

@@ -42,4 +42,13 @@ Result<ParsedArguments> ParseArguments(std::span<const std::string> args,
 std::optional<std::string> PositionalProblem(const std::vector<std::string>& positional,
                                              std::size_t wanted, std::string_view missing);
 
+// A whole decimal number from low to high; nothing for anything else ("", "+1", "2x").
+std::optional<int> NumberIn(std::string_view text, int low, int high);
+
+// A profile as users number it (1-3), as the index the program counts with (0-2).
+std::optional<int> ProfileNumber(std::string_view text);
+
+// Whether two words are the same but for the case of ASCII letters.
+bool SameLetters(std::string_view a, std::string_view b);
+
 }  // namespace q804::cli

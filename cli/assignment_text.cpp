@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <utility>
 
+#include "cli/arguments.h"
 #include "model/key_tables.h"
 #include "model/sendable_keys.h"
 
@@ -27,13 +27,6 @@ constexpr std::array<MouseTarget, 5> kMouseTargets = {{
     {"wheel-up", model::kWheelUp},
     {"wheel-down", model::kWheelDown},
 }};
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::optional<unsigned> ParseNumber(std::string_view text) {
     unsigned value = 0;
@@ -119,13 +112,13 @@ Result<AssignmentEntry> ParseTarget(std::string_view target, int slot) {
     const std::string_view rest =
         colon == std::string_view::npos ? std::string_view() : target.substr(colon + 1);
     AssignmentEntry entry;
-    if (EqualsNoCase(target, "default")) {
+    if (SameLetters(target, "default")) {
         entry = Typed(AssignmentType::kDefault);
-    } else if (EqualsNoCase(target, "disabled")) {
+    } else if (SameLetters(target, "disabled")) {
         entry = Typed(AssignmentType::kDisabled);
-    } else if (EqualsNoCase(target, "stop-macro")) {
+    } else if (SameLetters(target, "stop-macro")) {
         entry = Typed(AssignmentType::kStopMacro);
-    } else if (EqualsNoCase(kind, "key")) {
+    } else if (SameLetters(kind, "key")) {
         const auto code = model::KeyCodeOfName(rest);
         if (!code || *code >= model::kFirstGKeyCode) {
             return Error{"unknown key '" + std::string(rest) + "' (see 'q804ctl keys')"};
@@ -138,19 +131,19 @@ Result<AssignmentEntry> ParseTarget(std::string_view target, int slot) {
         } else {
             entry = Typed(AssignmentType::kKey, *code);
         }
-    } else if (EqualsNoCase(kind, "mouse")) {
+    } else if (SameLetters(kind, "mouse")) {
         auto it =
             std::find_if(kMouseTargets.begin(), kMouseTargets.end(),
-                         [&](const MouseTarget& mouse) { return EqualsNoCase(mouse.name, rest); });
+                         [&](const MouseTarget& mouse) { return SameLetters(mouse.name, rest); });
         if (it == kMouseTargets.end()) {
             return Error{"unknown mouse action '" + std::string(rest) +
                          "' (left, right, middle, wheel-up, wheel-down)"};
         }
         entry = Typed(AssignmentType::kKey, it->code);
-    } else if (EqualsNoCase(kind, "media")) {
+    } else if (SameLetters(kind, "media")) {
         std::optional<unsigned> index = ParseNumber(rest);
         for (std::size_t i = 0; !index && i < model::kMediaTable.size(); ++i) {
-            if (EqualsNoCase(model::kMediaTable[i].name, rest)) {
+            if (SameLetters(model::kMediaTable[i].name, rest)) {
                 index = static_cast<unsigned>(i);
             }
         }
@@ -158,13 +151,13 @@ Result<AssignmentEntry> ParseTarget(std::string_view target, int slot) {
             return Error{"unknown media function '" + std::string(rest) + "' (0-17 or its name)"};
         }
         entry = Typed(AssignmentType::kMedia, *index);
-    } else if (EqualsNoCase(kind, "function")) {
+    } else if (SameLetters(kind, "function")) {
         const auto index = ParseNumber(rest);
         if (!index || *index >= static_cast<unsigned>(model::kFunctionCount)) {
             return Error{"unknown keyboard function '" + std::string(rest) + "' (0-10)"};
         }
         entry = Typed(AssignmentType::kFunction, *index);
-    } else if (EqualsNoCase(kind, "macro")) {
+    } else if (SameLetters(kind, "macro")) {
         const std::size_t second = rest.find(':');
         const auto id = ParseNumber(rest.substr(0, second));
         const auto loops = second == std::string_view::npos ? std::optional<unsigned>(1)

@@ -2,12 +2,12 @@
 // configuration, changed and uploaded the way the main window's Apply does.
 
 #include <algorithm>
-#include <charconv>
 #include <ostream>
 #include <string>
 
 #include "cli/arguments.h"
 #include "cli/assignment_text.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/model_session.h"
 #include "model/key_tables.h"
@@ -53,15 +53,6 @@ constexpr OptionSpec kHelpOnly[] = {{"help", false}};
 constexpr OptionSpec kAssignOptions[] = {{"help", false}, {"profile", true}};
 constexpr OptionSpec kApplyOptions[] = {{"help", false}, {"all", false}};
 
-std::optional<int> ProfileNumber(std::string_view text) {
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 3) {
-        return std::nullopt;
-    }
-    return value - 1;
-}
-
 int Upload(CliContext& context, ModelSession& session, bool allProfiles) {
     if (Status applied = session.keyboard().Apply(allProfiles); !applied) {
         context.err() << "q804ctl: writing to the keyboard failed\n";
@@ -73,15 +64,12 @@ int Upload(CliContext& context, ModelSession& session, bool allProfiles) {
 }  // namespace
 
 int RunProfile(CliContext& context, std::span<const std::string> args) {
-    auto parsed = ParseArguments(args, kHelpOnly);
+    int exitCode = kExitOk;
+    auto parsed = ParseOptions(context, "profile", args, kHelpOnly, kProfileHelp, exitCode);
     if (!parsed) {
-        return UsageError(context, "profile", parsed.error().message);
+        return exitCode;
     }
-    if (parsed.value().Has("help")) {
-        context.out() << kProfileHelp << kExitCodesHelp;
-        return kExitOk;
-    }
-    const auto& positional = parsed.value().positional;
+    const auto& positional = parsed->positional;
     std::optional<int> wanted;
     if (positional.size() > 1) {
         return UsageError(context, "profile", "unexpected argument '" + positional[1] + "'");
@@ -108,23 +96,18 @@ int RunProfile(CliContext& context, std::span<const std::string> args) {
 }
 
 int RunAssign(CliContext& context, std::span<const std::string> args) {
-    auto parsed = ParseArguments(args, kAssignOptions);
+    int exitCode = kExitOk;
+    auto parsed = ParseOptions(context, "assign", args, kAssignOptions, kAssignHelp, exitCode);
     if (!parsed) {
-        return UsageError(context, "assign", parsed.error().message);
+        return exitCode;
     }
-    if (parsed.value().Has("help")) {
-        context.out() << kAssignHelp << kExitCodesHelp;
-        return kExitOk;
-    }
-    const auto& positional = parsed.value().positional;
+    const auto& positional = parsed->positional;
     if (auto problem = PositionalProblem(positional, 2, "give a key and its new meaning")) {
         return UsageError(context, "assign", *problem);
     }
     std::optional<int> profile;
-    if (auto value = parsed.value().Value("profile")) {
-        if (!(profile = ProfileNumber(*value))) {
-            return UsageError(context, "assign", "--profile is 1, 2 or 3");
-        }
+    if (!ProfileOption(context, "assign", *parsed, profile, exitCode)) {
+        return exitCode;
     }
     const auto key = model::KeyCodeOfName(positional[0]);
     if (!key) {
@@ -161,22 +144,19 @@ int RunAssign(CliContext& context, std::span<const std::string> args) {
 }
 
 int RunApply(CliContext& context, std::span<const std::string> args) {
-    auto parsed = ParseArguments(args, kApplyOptions);
+    int exitCode = kExitOk;
+    auto parsed = ParseOptions(context, "apply", args, kApplyOptions, kApplyHelp, exitCode);
     if (!parsed) {
-        return UsageError(context, "apply", parsed.error().message);
+        return exitCode;
     }
-    if (parsed.value().Has("help")) {
-        context.out() << kApplyHelp << kExitCodesHelp;
-        return kExitOk;
-    }
-    if (auto problem = PositionalProblem(parsed.value().positional, 0, "")) {
+    if (auto problem = PositionalProblem(parsed->positional, 0, "")) {
         return UsageError(context, "apply", *problem);
     }
     ModelSession session(context);
     if (!session.ok() || !session.LoadWorkingFile()) {
         return session.exitCode();
     }
-    return Upload(context, session, parsed.value().Has("all"));
+    return Upload(context, session, parsed->Has("all"));
 }
 
 }  // namespace q804::cli

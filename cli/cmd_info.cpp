@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/arguments.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 
@@ -99,19 +99,16 @@ void PrintText(std::ostream& out, const InfoFacts& facts) {
 
 int RunInfo(CliContext& context, std::span<const std::string> args) {
     static constexpr OptionSpec kOptions[] = {{"json", false}, {"help", false}};
-    auto parsed = ParseArguments(args, kOptions);
+    int exitCode = kExitOk;
+    auto parsed = ParseOptions(context, "info", args, kOptions, kHelp, exitCode);
     if (!parsed) {
-        return UsageError(context, "info", parsed.error().message);
+        return exitCode;
     }
-    if (parsed.value().Has("help")) {
-        context.out() << kHelp << kExitCodesHelp;
-        return kExitOk;
-    }
-    if (!parsed.value().positional.empty()) {
+    if (!parsed->positional.empty()) {
         return UsageError(context, "info",
-                          "unexpected argument '" + parsed.value().positional.front() + "'");
+                          "unexpected argument '" + parsed->positional.front() + "'");
     }
-    const bool json = parsed.value().Has("json");
+    const bool json = parsed->Has("json");
 
     auto opened = context.OpenSession();
     if (!opened) {

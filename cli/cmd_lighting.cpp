@@ -1,25 +1,21 @@
-// q804ctl lighting and colours: a profile's lighting record (effect, brightness, speed,
-// direction, colour, colourful, colour choice, report rate) and the user modes of the
-// per-key effect. Every change goes through the session's lighting control, one field at a
-// time, as the lighting panel writes them.
+// q804ctl lighting: a profile's lighting record (effect, brightness, speed, direction,
+// colour, colourful, colour choice, report rate). Every change goes through the session's
+// lighting control, one field at a time, as the lighting panel writes them.
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <charconv>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "cli/arguments.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
-#include "foundation/per_user.h"
+#include "cli/lighting_common.h"
+#include "cli/model_session.h"
 #include "lighting/effects.h"
 #include "lighting/lighting_state.h"
-#include "lighting/user_modes.h"
-#include "model/key_tables.h"
 #include "session/lighting_control.h"
 
 namespace q804::cli {
@@ -85,79 +81,8 @@ constexpr std::string_view kResetHelp =
     "as well, and the mode in use is sent to the keyboard.\n"
     "\n";
 
-constexpr std::string_view kColoursHelp =
-    "Usage: q804ctl [--simulate[=STATE_FILE]] [--trace] colours mode N [--profile P]\n"
-    "       q804ctl [--simulate[=STATE_FILE]] [--trace] colours paint KEY RRGGBB [--profile P]\n"
-    "\n"
-    "The per-key colours of the per-key effect, kept as ten user modes per profile in the\n"
-    "files UserDengColor_0.userd ... UserDengColor_2.userd of the per-user folder. The\n"
-    "keyboard holds the colours of the mode in use. Run 'q804ctl colours mode --help' or\n"
-    "'q804ctl colours paint --help'.\n"
-    "\n";
-
-constexpr std::string_view kModeHelp =
-    "Usage: q804ctl [--simulate[=STATE_FILE]] [--trace] colours mode N [--profile P]\n"
-    "\n"
-    "Makes user mode N (0-9) the one in use for profile P (1-3; default: the keyboard's\n"
-    "current profile) and sends its colours to the keyboard.\n"
-    "\n";
-
-constexpr std::string_view kPaintHelp =
-    "Usage: q804ctl [--simulate[=STATE_FILE]] [--trace] colours paint KEY RRGGBB [--profile P]\n"
-    "\n"
-    "Paints one key of the user mode in use of profile P (1-3; default: the keyboard's\n"
-    "current profile) with a colour given as hex digits (for example 00FF00): the key keeps\n"
-    "it in the mode's file and the keyboard shows it under the per-key effect. The mode's\n"
-    "colours are sent to the keyboard first, so that it shows the mode the file holds.\n"
-    "\n"
-    "KEY  a key name as 'q804ctl keys' lists it (any letter case), or Fn. The G keys share\n"
-    "     one colour and cannot be painted.\n"
-    "\n";
-
 constexpr std::array<std::string_view, lighting::kColourChoiceCount> kColourChoiceNames = {
     "red", "yellow", "green", "blue"};
-
-std::optional<int> NumberIn(std::string_view text, int low, int high) {
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<int> ProfileNumber(std::string_view text) {
-    const auto number = NumberIn(text, 1, kProfileCount);
-    return number ? std::optional<int>(*number - 1) : std::nullopt;
-}
-
-std::optional<Colour> ParseColour(std::string_view text) {
-    if (text.size() != 6 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-        })) {
-        return std::nullopt;
-    }
-    std::array<std::uint8_t, 3> bytes{};
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::from_chars(text.data() + 2 * i, text.data() + 2 * i + 2, bytes[i], 16);
-    }
-    return lighting::MakeColour(bytes[0], bytes[1], bytes[2]);
-}
-
-std::string ColourHex(Colour colour) {
-    const std::array<std::uint8_t, 3> bytes = {lighting::RedOf(colour), lighting::GreenOf(colour),
-                                               lighting::BlueOf(colour)};
-    std::string text = HexBytes(bytes);
-    std::erase(text, ' ');
-    return text;
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 // The effect's name in the user's language; empty when the language file has none.
 std::string EffectName(LanguageTables& language, int code) {
@@ -168,41 +93,6 @@ std::string EffectName(LanguageTables& language, int code) {
 std::string EffectText(LanguageTables& language, int code) {
     const std::string name = EffectName(language, code);
     return name.empty() ? std::to_string(code) : std::to_string(code) + " (" + name + ")";
-}
-
-// The session with a keyboard connected; otherwise the reason is printed and exitCode says
-// how to end. Unlike the key-table commands, lighting needs nothing of the arrival's reads.
-session::KeyboardSession* OpenKeyboard(CliContext& context, int& exitCode) {
-    auto opened = context.OpenSession();
-    if (!opened) {
-        exitCode = context.Fail(opened.error());
-        return nullptr;
-    }
-    session::KeyboardSession* keyboard = opened.value();
-    if (keyboard->KeyboardCount() <= 0) {
-        context.err() << "q804ctl: no keyboard is connected";
-        if (std::string problem = keyboard->KeyboardProblem(); !problem.empty()) {
-            context.err() << ". " << problem;
-        }
-        context.err() << '\n';
-        exitCode = kExitNoKeyboard;
-        return nullptr;
-    }
-    return keyboard;
-}
-
-// The profile asked for, else the keyboard's current one; -1 (with the message printed)
-// when the keyboard cannot tell.
-int ProfileToUse(CliContext& context, session::KeyboardSession& keyboard,
-                 std::optional<int> given) {
-    if (given) {
-        return *given;
-    }
-    const int current = keyboard.CurrentProfile();
-    if (current < 0) {
-        context.err() << "q804ctl: the keyboard's current profile cannot be read\n";
-    }
-    return current;
 }
 
 // Reads the keyboard's lighting; the failure is printed and its exit code returned.
@@ -216,48 +106,6 @@ std::optional<session::LightingSnapshot> ReadLighting(CliContext& context,
         return std::nullopt;
     }
     return std::move(read).value();
-}
-
-// The user-mode files live in the per-user folder, which the configurator seeds from the
-// template the first time it runs; the tool may be the first program the user runs.
-bool EnsureUserModeFiles(CliContext& context, int& exitCode) {
-    if (Status made =
-            EnsurePerUserFolder(context.perUserPaths(), context.programPaths().userModeTemplate);
-        !made) {
-        exitCode = context.Fail(Error{made.error().message, ErrorCode::kFile});
-        return false;
-    }
-    return true;
-}
-
-// Parses the options of a command, answering --help; a usage error or help ends it.
-std::optional<ParsedArguments> Parse(CliContext& context, std::string_view command,
-                                     std::span<const std::string> args,
-                                     std::span<const OptionSpec> options, std::string_view help,
-                                     int& exitCode) {
-    auto parsed = ParseArguments(args, options);
-    if (!parsed) {
-        exitCode = UsageError(context, command, parsed.error().message);
-        return std::nullopt;
-    }
-    if (parsed.value().Has("help")) {
-        context.out() << help << kExitCodesHelp;
-        exitCode = kExitOk;
-        return std::nullopt;
-    }
-    return std::move(parsed).value();
-}
-
-// --profile N, checked; false (with the usage error printed) when it is not 1-3.
-bool ProfileOption(CliContext& context, std::string_view command, const ParsedArguments& parsed,
-                   std::optional<int>& profile, int& exitCode) {
-    if (auto value = parsed.Value("profile")) {
-        if (!(profile = ProfileNumber(*value))) {
-            exitCode = UsageError(context, command, "--profile is 1, 2 or 3");
-            return false;
-        }
-    }
-    return true;
 }
 
 // ---- lighting show
@@ -311,7 +159,7 @@ void PrintStateText(std::ostream& out, LanguageTables& language, int profile,
 int RunLightingShow(CliContext& context, std::span<const std::string> args) {
     static constexpr OptionSpec kOptions[] = {{"help", false}, {"json", false}, {"profile", true}};
     int exitCode = kExitOk;
-    auto parsed = Parse(context, "lighting show", args, kOptions, kShowHelp, exitCode);
+    auto parsed = ParseOptions(context, "lighting show", args, kOptions, kShowHelp, exitCode);
     std::optional<int> given;
     if (!parsed || !ProfileOption(context, "lighting show", *parsed, given, exitCode)) {
         return exitCode;
@@ -320,7 +168,7 @@ int RunLightingShow(CliContext& context, std::span<const std::string> args) {
         return UsageError(context, "lighting show", *problem);
     }
 
-    session::KeyboardSession* keyboard = OpenKeyboard(context, exitCode);
+    session::KeyboardSession* keyboard = OpenConnectedKeyboard(context, exitCode);
     if (keyboard == nullptr) {
         return exitCode;
     }
@@ -486,7 +334,7 @@ int RunLightingSet(CliContext& context, std::span<const std::string> args) {
         {"speed", true},         {"direction", true},  {"colour", true}, {"colourful", true},
         {"colour-choice", true}, {"report-rate", true}};
     int exitCode = kExitOk;
-    auto parsed = Parse(context, "lighting set", args, kOptions, kSetHelp, exitCode);
+    auto parsed = ParseOptions(context, "lighting set", args, kOptions, kSetHelp, exitCode);
     std::optional<int> given;
     if (!parsed || !ProfileOption(context, "lighting set", *parsed, given, exitCode)) {
         return exitCode;
@@ -502,7 +350,7 @@ int RunLightingSet(CliContext& context, std::span<const std::string> args) {
         return UsageError(context, "lighting set", "give at least one field to change");
     }
 
-    session::KeyboardSession* keyboard = OpenKeyboard(context, exitCode);
+    session::KeyboardSession* keyboard = OpenConnectedKeyboard(context, exitCode);
     if (keyboard == nullptr) {
         return exitCode;
     }
@@ -550,7 +398,7 @@ int RunLightingSet(CliContext& context, std::span<const std::string> args) {
 int RunLightingReset(CliContext& context, std::span<const std::string> args) {
     static constexpr OptionSpec kOptions[] = {{"help", false}, {"profile", true}};
     int exitCode = kExitOk;
-    auto parsed = Parse(context, "lighting reset", args, kOptions, kResetHelp, exitCode);
+    auto parsed = ParseOptions(context, "lighting reset", args, kOptions, kResetHelp, exitCode);
     std::optional<int> given;
     if (!parsed || !ProfileOption(context, "lighting reset", *parsed, given, exitCode)) {
         return exitCode;
@@ -559,7 +407,7 @@ int RunLightingReset(CliContext& context, std::span<const std::string> args) {
         return UsageError(context, "lighting reset", *problem);
     }
 
-    session::KeyboardSession* keyboard = OpenKeyboard(context, exitCode);
+    session::KeyboardSession* keyboard = OpenConnectedKeyboard(context, exitCode);
     if (keyboard == nullptr) {
         return exitCode;
     }
@@ -586,178 +434,12 @@ int RunLightingReset(CliContext& context, std::span<const std::string> args) {
     return kExitOk;
 }
 
-// ---- colours mode
-
-int RunColoursMode(CliContext& context, std::span<const std::string> args) {
-    static constexpr OptionSpec kOptions[] = {{"help", false}, {"profile", true}};
-    int exitCode = kExitOk;
-    auto parsed = Parse(context, "colours mode", args, kOptions, kModeHelp, exitCode);
-    std::optional<int> given;
-    if (!parsed || !ProfileOption(context, "colours mode", *parsed, given, exitCode)) {
-        return exitCode;
-    }
-    if (auto problem = PositionalProblem(parsed->positional, 1, "give a user mode, 0-9")) {
-        return UsageError(context, "colours mode", *problem);
-    }
-    const auto mode = NumberIn(parsed->positional[0], 0, lighting::kUserModeCount - 1);
-    if (!mode) {
-        return UsageError(context, "colours mode",
-                          "the user mode is 0-9, not '" + parsed->positional[0] + "'");
-    }
-
-    session::KeyboardSession* keyboard = OpenKeyboard(context, exitCode);
-    if (keyboard == nullptr) {
-        return exitCode;
-    }
-    const int profile = ProfileToUse(context, *keyboard, given);
-    if (profile < 0) {
-        return kExitKeyboardError;
-    }
-    if (!EnsureUserModeFiles(context, exitCode)) {
-        return exitCode;
-    }
-    session::LightingControl& control = keyboard->lighting();
-    const session::UserModeLoad loaded = control.SelectUserMode(profile, *mode);
-    if (!loaded.upload) {
-        context.err() << "q804ctl: making user mode " << *mode << " the one in use of profile "
-                      << profile + 1 << " failed\n";
-        return context.Fail(loaded.upload.error());
-    }
-    const auto names = control.UserModeNames(profile);
-    context.out() << "Profile " << profile + 1 << " uses user mode " << loaded.mode.number << " ("
-                  << JsonQuote(names[static_cast<std::size_t>(loaded.mode.number)]) << ")\n";
-    return kExitOk;
-}
-
-// ---- colours paint
-
-// The button of a key that has a colour of its own, or the reason why the name gives none.
-Result<model::KeyButtonId> PaintableButton(std::string_view name) {
-    if (SameLetters(name, "Fn")) {
-        return lighting::kFnButtonId;
-    }
-    const auto code = model::KeyCodeOfName(name);
-    if (!code) {
-        return Error{"unknown key '" + std::string(name) + "' (see 'q804ctl keys')"};
-    }
-    const std::string english = model::EnglishNameOfCode(*code);
-    if (*code >= model::kFirstGKeyCode) {
-        return Error{"the G keys share one colour and cannot be painted ('" + english + "')"};
-    }
-    auto row = std::find_if(model::kKeyButtonOrder.begin(), model::kKeyButtonOrder.end(),
-                            [&](const model::KeyButtonRow& r) { return r.code == *code; });
-    if (row == model::kKeyButtonOrder.end() || !lighting::PaintableColourIndex(row->button)) {
-        return Error{"'" + english + "' is no key of the keyboard and has no colour"};
-    }
-    return row->button;
-}
-
-int RunColoursPaint(CliContext& context, std::span<const std::string> args) {
-    static constexpr OptionSpec kOptions[] = {{"help", false}, {"profile", true}};
-    int exitCode = kExitOk;
-    auto parsed = Parse(context, "colours paint", args, kOptions, kPaintHelp, exitCode);
-    std::optional<int> given;
-    if (!parsed || !ProfileOption(context, "colours paint", *parsed, given, exitCode)) {
-        return exitCode;
-    }
-    if (auto problem = PositionalProblem(parsed->positional, 2, "give a key and a colour")) {
-        return UsageError(context, "colours paint", *problem);
-    }
-    auto button = PaintableButton(parsed->positional[0]);
-    if (!button) {
-        return UsageError(context, "colours paint", button.error().message);
-    }
-    const auto colour = ParseColour(parsed->positional[1]);
-    if (!colour) {
-        return UsageError(context, "colours paint",
-                          "the colour is six hex digits RRGGBB (for example 00FF00), not '" +
-                              parsed->positional[1] + "'");
-    }
-
-    session::KeyboardSession* keyboard = OpenKeyboard(context, exitCode);
-    if (keyboard == nullptr) {
-        return exitCode;
-    }
-    const int profile = ProfileToUse(context, *keyboard, given);
-    if (profile < 0) {
-        return kExitKeyboardError;
-    }
-    if (!EnsureUserModeFiles(context, exitCode)) {
-        return exitCode;
-    }
-    session::LightingControl& control = keyboard->lighting();
-    // Painting changes one key of the mode the file has in use; the keyboard must show that
-    // mode, not whatever it was given last.
-    const session::UserModeLoad loaded = control.LoadUserMode(profile);
-    if (!loaded.upload) {
-        context.err() << "q804ctl: sending user mode " << loaded.mode.number << " of profile "
-                      << profile + 1 << " to the keyboard failed\n";
-        return context.Fail(loaded.upload.error());
-    }
-    const session::PaintResult painted = control.PaintKey(profile, button.value(), *colour);
-    if (!painted.painted) {
-        return UsageError(context, "colours paint",
-                          "'" + parsed->positional[0] + "' cannot be painted");
-    }
-    if (!painted.keyboard) {
-        context.err() << "q804ctl: the keyboard did not take the key's colour; the user mode's"
-                         " file has it\n";
-        return context.Fail(painted.keyboard.error());
-    }
-    if (!painted.file) {
-        context.err() << "q804ctl: the keyboard shows the key's colour, but the user mode's"
-                         " file could not keep it\n";
-        // Whatever the cause, this status is the file's.
-        Error error = painted.file.error();
-        error.code = ErrorCode::kFile;
-        return context.Fail(error);
-    }
-    context.out() << "Profile " << profile + 1 << ", user mode " << loaded.mode.number << ": "
-                  << parsed->positional[0] << " painted " << ColourHex(painted.painted->colour)
-                  << '\n';
-    return kExitOk;
-}
-
-using SubcommandRun = int (*)(CliContext&, std::span<const std::string>);
-struct Subcommand {
-    std::string_view name;
-    SubcommandRun run;
-};
-
-int Dispatch(CliContext& context, std::string_view command, std::span<const std::string> args,
-             std::span<const Subcommand> subcommands, std::string_view help) {
-    if (args.empty()) {
-        std::string names;
-        for (const Subcommand& sub : subcommands) {
-            names += (names.empty() ? "" : ", ") + std::string(sub.name);
-        }
-        return UsageError(context, command, "give a subcommand: " + names);
-    }
-    const std::string& name = args.front();
-    if (name == "--help" || name == "-h") {
-        context.out() << help << kExitCodesHelp;
-        return kExitOk;
-    }
-    for (const Subcommand& sub : subcommands) {
-        if (sub.name == name) {
-            return sub.run(context, args.subspan(1));
-        }
-    }
-    return UsageError(context, command, "unknown subcommand '" + name + "'");
-}
-
 }  // namespace
 
 int RunLighting(CliContext& context, std::span<const std::string> args) {
     static constexpr Subcommand kSubcommands[] = {
         {"show", RunLightingShow}, {"set", RunLightingSet}, {"reset", RunLightingReset}};
-    return Dispatch(context, "lighting", args, kSubcommands, kLightingHelp);
-}
-
-int RunColours(CliContext& context, std::span<const std::string> args) {
-    static constexpr Subcommand kSubcommands[] = {{"mode", RunColoursMode},
-                                                  {"paint", RunColoursPaint}};
-    return Dispatch(context, "colours", args, kSubcommands, kColoursHelp);
+    return RunSubcommand(context, "lighting", args, kSubcommands, kLightingHelp);
 }
 
 }  // namespace q804::cli

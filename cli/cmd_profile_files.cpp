@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "cli/arguments.h"
 #include "cli/assignment_text.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/model_session.h"
@@ -33,13 +33,15 @@ constexpr std::string_view kBackupHelp =
     "\n"
     "The file is replaced as a whole, so a failed backup never leaves half a file. A path that\n"
     "holds anything but a regular file (a folder, a device, a FIFO) is refused; a symbolic link\n"
-    "is written through.\n";
+    "is written through.\n"
+    "\n";
 
 constexpr std::string_view kRestoreHelp =
     "Usage: q804ctl [--simulate[=STATE_FILE]] restore FILE\n"
     "\n"
     "Checks the profile file FILE, loads it as the working configuration and writes all three\n"
-    "profiles and the macros to the keyboard. A damaged file changes nothing (exit code 5).\n";
+    "profiles and the macros to the keyboard. A damaged file changes nothing (exit code 5).\n"
+    "\n";
 
 constexpr std::string_view kShowHelp =
     "Usage: q804ctl show FILE [--json]\n"
@@ -52,16 +54,8 @@ constexpr std::string_view kShowHelp =
     "           \"checksum_ok\"}, \"profiles\": [[{\"slot\", \"key\", \"type\", \"type_name\",\n"
     "           \"extra\", \"value\", \"target\", \"text\"}, ...] x 3],\n"
     "           \"macros\": [{\"id\", \"name\", \"loop_count\", \"actions\": [{\"code\", \"key\",\n"
-    "           \"release\", \"delay_ms\"}]}]}\n";
-
-Result<ParsedArguments> ParseOne(CliContext& context, std::span<const std::string> args,
-                                 std::span<const OptionSpec> options, std::string_view help) {
-    auto parsed = ParseArguments(args, options);
-    if (parsed && parsed.value().Has("help")) {
-        context.out() << help << '\n' << kExitCodesHelp;
-    }
-    return parsed;
-}
+    "           \"release\", \"delay_ms\"}]}]}\n"
+    "\n";
 
 constexpr OptionSpec kHelpOnly[] = {{"help", false}};
 constexpr OptionSpec kBackupOptions[] = {{"help", false}, {"from-keyboard", false}};
@@ -217,23 +211,21 @@ int RejectFile(CliContext& context, const std::filesystem::path& path, FileUse u
 }  // namespace
 
 int RunBackup(CliContext& context, std::span<const std::string> args) {
-    auto parsed = ParseOne(context, args, kBackupOptions, kBackupHelp);
+    int exitCode = kExitOk;
+    auto parsed = ParseOptions(context, "backup", args, kBackupOptions, kBackupHelp, exitCode);
     if (!parsed) {
-        return UsageError(context, "backup", parsed.error().message);
+        return exitCode;
     }
-    if (parsed.value().Has("help")) {
-        return kExitOk;
-    }
-    if (auto problem = PositionalProblem(parsed.value().positional, 1, "give the file to write")) {
+    if (auto problem = PositionalProblem(parsed->positional, 1, "give the file to write")) {
         return UsageError(context, "backup", *problem);
     }
-    const std::filesystem::path path = parsed.value().positional[0];
+    const std::filesystem::path path = parsed->positional[0];
     ModelSession session(context);
     if (!session.ok()) {
         return session.exitCode();
     }
     Status saved;
-    if (parsed.value().Has("from-keyboard")) {
+    if (parsed->Has("from-keyboard")) {
         saved = session.keyboard().BackupFromKeyboard(path);
     } else {
         if (!session.LoadWorkingFile()) {
@@ -250,18 +242,16 @@ int RunBackup(CliContext& context, std::span<const std::string> args) {
 }
 
 int RunRestore(CliContext& context, std::span<const std::string> args) {
-    auto parsed = ParseOne(context, args, kHelpOnly, kRestoreHelp);
+    int exitCode = kExitOk;
+    auto parsed = ParseOptions(context, "restore", args, kHelpOnly, kRestoreHelp, exitCode);
     if (!parsed) {
-        return UsageError(context, "restore", parsed.error().message);
-    }
-    if (parsed.value().Has("help")) {
-        return kExitOk;
+        return exitCode;
     }
     if (auto problem =
-            PositionalProblem(parsed.value().positional, 1, "give the profile file to restore")) {
+            PositionalProblem(parsed->positional, 1, "give the profile file to restore")) {
         return UsageError(context, "restore", *problem);
     }
-    const std::filesystem::path path = parsed.value().positional[0];
+    const std::filesystem::path path = parsed->positional[0];
     // Check the file before anything talks to the keyboard or the working file.
     if (int rejected = RejectFile(context, path, FileUse::kRestore); rejected != kExitOk) {
         return rejected;
@@ -279,18 +269,15 @@ int RunRestore(CliContext& context, std::span<const std::string> args) {
 }
 
 int RunShow(CliContext& context, std::span<const std::string> args) {
-    auto parsed = ParseOne(context, args, kShowOptions, kShowHelp);
+    int exitCode = kExitOk;
+    auto parsed = ParseOptions(context, "show", args, kShowOptions, kShowHelp, exitCode);
     if (!parsed) {
-        return UsageError(context, "show", parsed.error().message);
+        return exitCode;
     }
-    if (parsed.value().Has("help")) {
-        return kExitOk;
-    }
-    if (auto problem =
-            PositionalProblem(parsed.value().positional, 1, "give the profile file to show")) {
+    if (auto problem = PositionalProblem(parsed->positional, 1, "give the profile file to show")) {
         return UsageError(context, "show", *problem);
     }
-    const std::filesystem::path path = parsed.value().positional[0];
+    const std::filesystem::path path = parsed->positional[0];
     if (int rejected = RejectFile(context, path, FileUse::kShow); rejected != kExitOk) {
         return rejected;
     }
@@ -299,7 +286,7 @@ int RunShow(CliContext& context, std::span<const std::string> args) {
         context.err() << "q804ctl: " << loaded.error().message << '\n';
         return kExitFileError;
     }
-    if (parsed.value().Has("json")) {
+    if (parsed->Has("json")) {
         PrintShowJson(context, store);
     } else {
         PrintShowText(context, store);

@@ -4,20 +4,28 @@
 
 namespace q804::cli {
 
-ModelSession::ModelSession(CliContext& context) : context_(context) {
+session::KeyboardSession* OpenConnectedKeyboard(CliContext& context, int& exitCode) {
     auto opened = context.OpenSession();
     if (!opened) {
-        exitCode_ = context.Fail(opened.error());
-        return;
+        exitCode = context.Fail(opened.error());
+        return nullptr;
     }
-    session_ = opened.value();
-    if (session_->KeyboardCount() <= 0) {
+    session::KeyboardSession* keyboard = opened.value();
+    if (keyboard->KeyboardCount() <= 0) {
         context.err() << "q804ctl: no keyboard is connected";
-        if (std::string problem = session_->KeyboardProblem(); !problem.empty()) {
+        if (std::string problem = keyboard->KeyboardProblem(); !problem.empty()) {
             context.err() << ". " << problem;
         }
         context.err() << '\n';
-        exitCode_ = kExitNoKeyboard;
+        exitCode = kExitNoKeyboard;
+        return nullptr;
+    }
+    return keyboard;
+}
+
+ModelSession::ModelSession(CliContext& context) : context_(context) {
+    session_ = OpenConnectedKeyboard(context, exitCode_);
+    if (session_ == nullptr) {
         return;
     }
     if (Status basics = session_->ReadKeyboardBasics();

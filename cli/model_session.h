@@ -1,12 +1,16 @@
 #pragma once
 
-// What the commands that work on the keyboard share: the keyboard session, opened and read
-// as an arrival reads it (factory key table, macro capacity), with a keyboard connected.
+// What the commands that work on the keyboard share: the keyboard session with a keyboard
+// connected, opened alone or read as an arrival reads it (factory key table, macro capacity).
 
 #include "cli/cli_context.h"
 #include "session/keyboard_session.h"
 
 namespace q804::cli {
+
+// The session with a keyboard connected, without the arrival's reads; otherwise the reason
+// is printed and exitCode says how to end.
+session::KeyboardSession* OpenConnectedKeyboard(CliContext& context, int& exitCode);
 
 class ModelSession {
   public:

@@ -14,6 +14,7 @@
 #include "tests/app_gui/window_rig.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/main/keyboard_view.h"
+#include "ui/main/lighting_controller.h"
 
 namespace q804::testing {
 namespace {
@@ -239,6 +240,7 @@ TEST(KeyboardView, ReportRateLatchesItsButtonAndWritesTheCurrentProfilesByte) {
     ASSERT_EQ(rig.keyboard->Memory().CurrentProfile(), 1);
     const auto before = rig.keyboard->Memory().lighting;
     ClickButton(rig, 1169);  // index 2
+    rig.window->Lighting().WaitIdle();  // the write runs on the lighting worker
     const auto after = rig.keyboard->Memory().lighting;
     EXPECT_EQ(after[42 + 15], 2);
     for (std::size_t i = 0; i < after.size(); ++i) {

@@ -101,8 +101,9 @@ void KeyboardView::OnClicked(int id) {
         }
         return;
     }
-    const bool isKey =
-        model::KeyButtonRowOfId(id).has_value() || model::GKeyIndexOfButton(id).has_value();
+    // Fn is a key too: the lighting view paints it, though it takes no assignment.
+    const bool isKey = id == kIdFn || model::KeyButtonRowOfId(id).has_value() ||
+                       model::GKeyIndexOfButton(id).has_value();
     if (isKey) {
         if (onKeyClicked) {
             onKeyClicked(id);
@@ -204,6 +205,12 @@ void KeyboardView::SetColourMark(int id, std::uint32_t colour) {
         if (!key->IsMarked() || key->MarkColour() != colour) {
             key->SetMark(colour, kColourMarkValue, true);
         }
+    }
+}
+
+void KeyboardView::ClearColourMark(int id) {
+    if (CPngButton* key = Button(id); key != nullptr && key->IsMarked()) {
+        key->SetMark(0, kColourMarkValue, false);
     }
 }
 

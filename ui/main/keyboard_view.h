@@ -95,6 +95,8 @@ class KeyboardView : public QObject {
     // The lighting view's colour of a key, as a frame in the colour (red in the low byte);
     // a key whose mark is that colour already is not drawn again.
     void SetColourMark(int id, std::uint32_t colour);
+    // Takes a key's colour mark away, if it has one.
+    void ClearColourMark(int id);
     // Every key, G key and Fn whose colour is given.
     void ShowKeyColours(const std::function<std::optional<std::uint32_t>(int id)>& colourOf);
 

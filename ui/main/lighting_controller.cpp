@@ -25,7 +25,8 @@ LightingController::LightingController(ApplicationContext& context, LightingPane
       context_(context),
       panel_(panel),
       keyboard_(keyboard),
-      hooks_(std::move(hooks)) {
+      hooks_(std::move(hooks)),
+      preview_(keyboard, this) {
     Connect();
 }
 
@@ -64,6 +65,7 @@ void LightingController::Connect() {
         state_.direction = first ? lighting::kFirstDirection : lighting::kSecondDirection;
         panel_.ShowDirection(state_.effect, state_.direction);
         Write(lighting::DirectionChange(first), "direction");
+        FollowPreview();
     });
     connect(&panel_, &LightingPanel::colourPicked, this, &LightingController::OnColourPicked);
     connect(&panel_, &LightingPanel::colourfulClicked, this, &LightingController::OnColourful);
@@ -119,9 +121,11 @@ void LightingController::Failed(const std::string& what, const Status& status) {
     }
 }
 
-LightingLoad LightingController::Load(int profile, bool userModes) {
+LightingLoad LightingController::Load(int profile, bool userModes, int writesBefore) {
     session::LightingControl& lighting = context_.session().lighting();
     LightingLoad load{.profile = IsProfileIndex(profile) ? profile : 0,
+                      .userModes = userModes,
+                      .writesBefore = writesBefore,
                       .snapshot = lighting.Read(),
                       .names = std::nullopt,
                       .mode = std::nullopt};
@@ -138,13 +142,18 @@ LightingLoad LightingController::Load(int profile, bool userModes) {
 }
 
 void LightingController::ReloadHere(int profile) {
-    LightingLoad load = Load(profile, true);
+    LightingLoad load = Load(profile, true, writesPosted_);
     QMetaObject::invokeMethod(
         this, [this, load = std::move(load)] { Show(load); }, Qt::QueuedConnection);
 }
 
 void LightingController::Reload() {
-    Run([this, profile = profile_] { return Load(profile, false); },
+    PostLoad(profile_, false);
+}
+
+void LightingController::PostLoad(int profile, bool userModes) {
+    Run([this, profile, userModes,
+         writesBefore = writesPosted_.load()] { return Load(profile, userModes, writesBefore); },
         [this](const LightingLoad& load) { Show(load); });
 }
 
@@ -152,6 +161,12 @@ void LightingController::Show(const LightingLoad& load) {
     if (!load.snapshot) {
         // The panel keeps what it shows; the keyboard is not there to ask.
         Log("lighting read: " + load.snapshot.error().message);
+        return;
+    }
+    if (load.writesBefore != writesPosted_) {
+        // A control changed the record after this read was asked for (a click right after a
+        // profile switch): what was read is no longer what the keyboard holds.
+        PostLoad(load.profile, load.userModes);
         return;
     }
     const session::LightingSnapshot& snapshot = load.snapshot.value();
@@ -180,6 +195,7 @@ void LightingController::Show(const LightingLoad& load) {
         keyboard_.ClearKeyMarks();
         hooks_.restoreKeyLooks();
     }
+    FollowPreview();
     Log("lighting " + std::to_string(profile_ + 1) + " effect " + std::to_string(state_.effect));
 }
 
@@ -188,8 +204,7 @@ void LightingController::OnProfileSelected(int profile) {
         SetView(false);
     }
     profile_ = IsProfileIndex(profile) ? profile : profile_;
-    Run([this, profile = profile_] { return Load(profile, true); },
-        [this](const LightingLoad& load) { Show(load); });
+    PostLoad(profile_, true);
 }
 
 void LightingController::SetView(bool on) {
@@ -212,9 +227,11 @@ void LightingController::SetView(bool on) {
         ShowKeyColours();
         panel_.ShowUserMode(mode_);
     }
+    FollowPreview();
 }
 
 void LightingController::Write(lighting::LightingChange change, const std::string& what) {
+    ++writesPosted_;
     Run(
         [this, profile = profile_, change = std::move(change)] {
             return context_.session().lighting().Write(profile, change);
@@ -235,6 +252,7 @@ void LightingController::OnEffectChosen(int index) {
         ShowKeyColours();
     }
     panel_.ShowControlsFor(code, viewOn_);
+    FollowPreview();
 }
 
 void LightingController::OnSlider(int id, int position) {
@@ -266,6 +284,7 @@ void LightingController::OnColourPicked(int pickerId, std::uint32_t colour) {
         panel_.ShowColourful(false);
         panel_.ShowColour(colour);
         Write(lighting::ColourChange(colour), "colour");
+        FollowPreview();
     } else if (pickerId == LightingPanel::kIdPaintColour) {
         mode_.paint = colour;
         Run([this, profile = profile_,
@@ -296,6 +315,7 @@ void LightingController::OnColourful(int switchId) {
     }
     panel_.ShowColourful(state_.colourful);
     Write(lighting::ColourfulChange(state_.colourful), "colourful");
+    FollowPreview();
 }
 
 void LightingController::ShowUserMode(const lighting::UserMode& mode) {
@@ -349,14 +369,15 @@ void LightingController::WriteReportRate(int index) {
 
 void LightingController::ResetLighting() {
     Run(
-        [this, profile = profile_, perKey = perKey_, colourful = state_.colourful] {
+        [this, profile = profile_, perKey = perKey_, colourful = state_.colourful,
+         writesBefore = writesPosted_.load()] {
             session::LightingControl& lighting = context_.session().lighting();
             // As the effect list's selection of effect 1 writes it, then the factory record.
             Status reset = lighting.Write(profile, lighting::EffectChange(1, colourful));
             if (reset) {
                 reset = lighting.Reset(profile, perKey);
             }
-            return std::pair(reset, Load(profile, perKey));
+            return std::pair(reset, Load(profile, perKey, writesBefore));
         },
         [this](const std::pair<Status, LightingLoad>& done) {
             Failed("reset", done.first);

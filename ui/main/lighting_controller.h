@@ -6,6 +6,7 @@
 // the window's thread, where all of this object's state lives.
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "lighting/lighting_state.h"
 #include "lighting/user_modes.h"
 #include "session/lighting_control.h"
+#include "ui/main/lighting_preview.h"
 
 namespace q804 {
 
@@ -35,6 +37,10 @@ struct LightingHooks {
 // What a reload read, on the worker's thread or the presence thread.
 struct LightingLoad {
     int profile = -1;
+    bool userModes = false;
+    // How many record writes had been posted when the read was: a write posted later makes
+    // the read stale.
+    int writesBefore = 0;
     Result<session::LightingSnapshot> snapshot;
     // With the per-key effect and a user-mode reload: the names and the mode in use.
     std::optional<std::array<std::string, lighting::kUserModeCount>> names;
@@ -75,9 +81,14 @@ class LightingController : public QObject {
     void WriteReportRate(int index);
     // The effect names in the language of the moment.
     void Relabel();
+    // The window is on screen (neither hidden nor minimised): the preview may animate.
+    void SetWindowShown(bool shown) { preview_.SetShown(shown); }
+    LightingPreview& Preview() { return preview_; }
 
   private:
-    LightingLoad Load(int profile, bool userModes);
+    LightingLoad Load(int profile, bool userModes, int writesBefore);
+    // Reads again on the worker.
+    void PostLoad(int profile, bool userModes);
     void Show(const LightingLoad& load);
     void Connect();
     // Writes a change of the current profile's record on the worker.
@@ -86,6 +97,8 @@ class LightingController : public QObject {
     template <typename Work, typename Then>
     void Run(Work work, Then then);
     void ShowKeyColours();
+    // The preview follows the panel's effect, direction and colours.
+    void FollowPreview() { preview_.Follow(viewOn_, state_); }
     void SetView(bool on);
     void OnEffectChosen(int index);
     void OnSlider(int id, int position);
@@ -100,6 +113,8 @@ class LightingController : public QObject {
     KeyboardView& keyboard_;
     LightingHooks hooks_;
     SerialWorker worker_;
+    std::atomic<int> writesPosted_{0};
+    LightingPreview preview_;
 
     int profile_ = -1;
     bool viewOn_ = false;

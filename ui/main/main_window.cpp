@@ -80,14 +80,6 @@ CQuorvaneDlg::CQuorvaneDlg(ApplicationContext& context, PaintHookRegistry& paint
             lighting_->Reload();
         }
     });
-    // Timer 1052: the lighting preview's step; nothing to animate while the lighting view is
-    // off, so it runs only while the window is shown.
-    previewTimer_.setSingleShot(true);
-    connect(&previewTimer_, &QTimer::timeout, this, [this] {
-        if (isVisible()) {
-            previewTimer_.start(50);
-        }
-    });
     tray_->SetMenu([this](QMenu& menu) { BuildTrayMenu(menu); },
                    [this](int command) { OnCommand(command); }, [this] { activateWindow(); });
 }
@@ -128,7 +120,6 @@ Status CQuorvaneDlg::Init() {
     }
     messages_.Post(shell::kMsgInitDone, shell::kCodeInit);
     messages_.Send(shell::kMsgRelabel, shell::kCodeLang, context_.language.CurrentLanguageIndex());
-    previewTimer_.start(100);
     return Status::Ok();
 }
 
@@ -341,15 +332,11 @@ void CQuorvaneDlg::ShowWindowFromShell() {
     showNormal();
     raise();
     activateWindow();
-    if (!previewTimer_.isActive()) {
-        previewTimer_.start(50);
-    }
     Log("shown");
 }
 
 void CQuorvaneDlg::HideWindow() {
     hide();
-    previewTimer_.stop();
     Log("hidden");
 }
 
@@ -470,6 +457,29 @@ void CQuorvaneDlg::closeEvent(QCloseEvent* event) {
     // The window's close command hides it, as Cancel does; only Quit ends the program.
     event->ignore();
     OnCommand(kIdCancel);
+}
+
+void CQuorvaneDlg::showEvent(QShowEvent* event) {
+    CBaseDialog::showEvent(event);
+    TellPreviewWhetherShown();
+}
+
+void CQuorvaneDlg::hideEvent(QHideEvent* event) {
+    CBaseDialog::hideEvent(event);
+    TellPreviewWhetherShown();
+}
+
+void CQuorvaneDlg::changeEvent(QEvent* event) {
+    CBaseDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        TellPreviewWhetherShown();
+    }
+}
+
+void CQuorvaneDlg::TellPreviewWhetherShown() {
+    if (lighting_ != nullptr) {
+        lighting_->SetWindowShown(isVisible() && !isMinimized());
+    }
 }
 
 void CQuorvaneDlg::reject() {

@@ -96,7 +96,6 @@ class CQuorvaneDlg : public CBaseDialog {
     static constexpr int kCmdSimIndicatorOff = 33006;
     // Timers.
     static constexpr int kReloadTimerId = 1051;
-    static constexpr int kPreviewTimerId = 1052;
 
     CQuorvaneDlg(ApplicationContext& context, PaintHookRegistry& paintHooks,
                  MainWindowOptions options = {});
@@ -158,6 +157,11 @@ class CQuorvaneDlg : public CBaseDialog {
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Shown, hidden, minimised or restored: the lighting preview animates only on screen.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void TellPreviewWhetherShown();
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -239,8 +243,7 @@ class CQuorvaneDlg : public CBaseDialog {
     bool quitDone_ = false;
     std::thread job_;
     std::function<void(int)> jobDone_;
-    QTimer reloadTimer_;   // 1051
-    QTimer previewTimer_;  // 1052
+    QTimer reloadTimer_;  // 1051
 };
 
 }  // namespace q804

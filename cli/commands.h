@@ -28,6 +28,7 @@ int RunAssign(CliContext& context, std::span<const std::string> args);
 int RunApply(CliContext& context, std::span<const std::string> args);
 int RunLighting(CliContext& context, std::span<const std::string> args);
 int RunColours(CliContext& context, std::span<const std::string> args);
+int RunPreview(CliContext& context, std::span<const std::string> args);
 
 // Prints "q804ctl <command>: <message>" and the hint to --help; returns the usage exit code.
 int UsageError(CliContext& context, std::string_view command, std::string_view message);

@@ -11,7 +11,7 @@ namespace q804::cli {
 namespace {
 
 // Later commands join this table; each lives in a file of its own.
-constexpr std::array<CommandSpec, 11> kCommands = {{
+constexpr std::array<CommandSpec, 12> kCommands = {{
     {"info", "show the keyboards present and the keyboard's settings", RunInfo},
     {"keys", "list every key with its code, slot, button, usage and names", RunKeys},
     {"show", "show what a profile file (*.fwc) holds", RunShow},
@@ -22,6 +22,7 @@ constexpr std::array<CommandSpec, 11> kCommands = {{
     {"apply", "write the working configuration to the keyboard", RunApply},
     {"lighting", "show, change or reset a profile's lighting", RunLighting},
     {"colours", "choose a user mode of per-key colours, or paint a key", RunColours},
+    {"preview", "print the frames of the lighting preview of an effect", RunPreview},
     {"sim", "create or inspect a simulated keyboard's state file", RunSim},
 }};
 

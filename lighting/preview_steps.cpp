@@ -272,7 +272,7 @@ void PreviewEngine::StepDemonstration(const PreviewInput& input) {
 }
 
 void PreviewEngine::StepRain(const PreviewInput& input) {
-    const int start = (rainColumn_ + kRainShift + 1) % kGridColumns;
+    const int start = (rainColumn_ + kRainShift) % kGridColumns;
     for (int d = 1; d <= kRainDropsPerStep; ++d) {
         rainColumn_ = (start + d * kRainDropSpacing) % kGridColumns;
         rainPlanes_.Seed(rainColumn_, kTopRow);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/skin/skin_style.h"
@@ -127,7 +128,10 @@ void CPngButton::SetMark(std::uint32_t colour, int value, bool on) {
     marked_ = on;
     markColour_ = colour;
     markValue_ = value > kMaxMarkValue ? kMaxMarkValue : value;
-    update();
+    // Only the frame changes: the picture inside it stays as it is.
+    const QRect whole = rect();
+    update(QRegion(whole) -
+           QRegion(whole.adjusted(kMarkPenWidth, kMarkPenWidth, -kMarkPenWidth, -kMarkPenWidth)));
 }
 
 void CPngButton::SetCaptionStyle(bool on, int sizePoints, const QString& face, const QColor& normal,
@@ -240,12 +244,17 @@ void CPngButton::paintEvent(QPaintEvent*) {
         }
         if (marked_) {
             // The state picture is drawn under the frame too, so a repaint after the button
-            // was covered shows the same as the paint before it.
-            QPen pen(ColourFromRef(markColour_), kMarkPenWidth, Qt::SolidLine, Qt::SquareCap,
-                     Qt::MiterJoin);
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(QRectF(1, 1, width() - 2, height() - 2));
+            // was covered shows the same as the paint before it. Four fills, not a stroked
+            // rectangle: the preview repaints a hundred frames twenty times a second.
+            const QColor colour = ColourFromRef(markColour_);
+            const int w = width();
+            const int h = height();
+            const int band = std::min({kMarkPenWidth, w, h});
+            painter.fillRect(0, 0, w, band, colour);
+            painter.fillRect(0, h - band, w, band, colour);
+            const int side = std::max(0, h - 2 * band);
+            painter.fillRect(0, band, band, side, colour);
+            painter.fillRect(w - band, band, band, side, colour);
         }
         if (captionOn_) {
             DrawCaption(painter, face);

@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QWindow>
@@ -50,7 +51,9 @@ Status CBaseDialog::InitSkin() {
     if (!shape) {
         return shape.error();
     }
-    background_ = background.value().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The window is opaque and shaped by its mask: the background is copied, never blended,
+    // which keeps the repaints of an animated keyboard cheap.
+    background_ = background.value().convertToFormat(QImage::Format_RGB32);
     shape_ = shape.value();
     setFixedSize(background_.size());
     setMask(ShapeOfPicture(shape_));
@@ -89,10 +92,13 @@ void CBaseDialog::PlacePicture(CPngButton& button, std::string_view key, std::st
     q804::PlacePicture(button, skin_, key, key2, picture);
 }
 
-void CBaseDialog::paintEvent(QPaintEvent*) {
+void CBaseDialog::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (!background_.isNull()) {
-        painter.drawImage(0, 0, background_);
+        // Only the damaged pieces: the lighting preview damages many small ones at a time.
+        for (const QRect& piece : event->region()) {
+            painter.drawImage(piece.topLeft(), background_, piece);
+        }
     } else {
         painter.fillRect(rect(), QColor::fromRgb(style::kWindowBase));
     }

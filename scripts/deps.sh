@@ -9,6 +9,7 @@ Q804_PACKAGES=(
     xvfb xauth xdotool trayer
     usb.ids linux-libc-dev
     clang libclang-rt-14-dev
+    dpkg-dev desktop-file-utils
 )
 
 q804_ensure_packages() {

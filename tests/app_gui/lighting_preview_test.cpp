@@ -103,7 +103,7 @@ TEST(LightingPreview, KeysCarryTheEnginesFrameForThePanelsColours) {
     EXPECT_FALSE(rig.window->Button(1087)->IsMarked()) << "Right Win is not in the preview";
 }
 
-TEST(LightingPreview, RepaintsOnlyTheKeysWhoseMarkChanged) {
+TEST(LightingPreview, AFrameLikeTheLastRepaintsNoKey) {
     WindowRig rig(WithKeyboard({1, 6}));
     Arrive(rig);
     TurnViewOn(rig);

@@ -1,6 +1,7 @@
 // Build-time skin generator: paints every skin picture and writes the three layout files
-// into the folder given on the command line. It needs no display: it always runs on Qt's
-// offscreen platform.
+// into the folder given on the command line; with --icons, paints the program's icon into a
+// hicolor icon theme folder at every size a desktop asks for. It needs no display: it always
+// runs on Qt's offscreen platform.
 
 #include <QByteArray>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/skingen/app_icon_art.h"
 #include "tools/skingen/panel_bitmaps.h"
 #include "tools/skingen/skin_painter.h"
 #include "tools/skingen/skin_table.h"
@@ -137,14 +139,40 @@ int Run(const QString& folder) {
     return out.failed() == 0 ? 0 : 1;
 }
 
+constexpr int kIconSides[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+int RunIcons(const QString& themeFolder) {
+    int failed = 0;
+    for (int side : kIconSides) {
+        const QString size = QString::number(side);
+        QDir dir(themeFolder + QStringLiteral("/hicolor/") + size + QLatin1Char('x') + size +
+                 QStringLiteral("/apps"));
+        const QString path = dir.filePath(QStringLiteral("q804-config.png"));
+        QSaveFile file(path);
+        const bool ok = dir.mkpath(QStringLiteral(".")) && file.open(QIODevice::WriteOnly) &&
+                        DrawAppIcon(side, KeyboardIconColours()).save(&file, "png") &&
+                        file.commit();
+        if (!ok) {
+            std::fprintf(stderr, "q804-skingen: cannot write %s\n", qPrintable(path));
+            ++failed;
+        }
+    }
+    return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace q804::skingen
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--icons") {
+        return q804::skingen::RunIcons(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: q804-skingen <skin folder>\n");
+        std::fprintf(stderr,
+                     "usage: q804-skingen <skin folder>\n"
+                     "       q804-skingen --icons <icon theme folder>\n");
         return 2;
     }
     return q804::skingen::Run(QString::fromLocal8Bit(argv[1]));

@@ -214,6 +214,26 @@ void KeyboardView::ClearColourMark(int id) {
     }
 }
 
+void KeyboardView::ShowColourMarks(std::span<const KeyMark> marks) {
+    QRect changed;
+    for (const KeyMark& mark : marks) {
+        CPngButton* key = Button(mark.id);
+        if (key == nullptr) {
+            continue;
+        }
+        const bool same =
+            mark.colour ? key->IsMarked() && key->MarkColour() == *mark.colour : !key->IsMarked();
+        if (same) {
+            continue;
+        }
+        key->SetMark(mark.colour.value_or(0), kColourMarkValue, mark.colour.has_value(), false);
+        changed |= key->geometry();
+    }
+    if (!changed.isNull()) {
+        dialog_.update(changed);
+    }
+}
+
 void KeyboardView::ShowKeyColours(
     const std::function<std::optional<std::uint32_t>(int id)>& colourOf) {
     auto show = [&](int id) {

@@ -97,6 +97,14 @@ class KeyboardView : public QObject {
     void SetColourMark(int id, std::uint32_t colour);
     // Takes a key's colour mark away, if it has one.
     void ClearColourMark(int id);
+    // A whole frame of colour marks (nullopt: no mark), shown at once: the part of the window
+    // holding the keys whose mark changed is repainted in one piece, which costs far less
+    // than a hundred separate repaints twenty times a second.
+    struct KeyMark {
+        int id = 0;
+        std::optional<std::uint32_t> colour;
+    };
+    void ShowColourMarks(std::span<const KeyMark> marks);
     // Every key, G key and Fn whose colour is given.
     void ShowKeyColours(const std::function<std::optional<std::uint32_t>(int id)>& colourOf);
 

@@ -1,6 +1,8 @@
 #include "ui/main/lighting_preview.h"
 
+#include <array>
 #include <ctime>
+#include <optional>
 
 #include "ui/main/keyboard_view.h"
 
@@ -54,14 +56,15 @@ void LightingPreview::Tick() {
         return;
     }
     const lighting::PreviewFrame& frame = engine_.Tick(input_);
-    for (int id : lighting::kPreviewMarkableKeys) {
+    std::array<KeyboardView::KeyMark, lighting::kPreviewMarkableCount> marks;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const int id = lighting::kPreviewMarkableKeys[i];
         const lighting::PreviewMark& mark = frame.Of(id);
-        if (mark.shown) {
-            keyboard_.SetColourMark(id, mark.colour);
-        } else {
-            keyboard_.ClearColourMark(id);
-        }
+        marks[i] = {
+            .id = id,
+            .colour = mark.shown ? std::optional<std::uint32_t>(mark.colour) : std::nullopt};
     }
+    keyboard_.ShowColourMarks(marks);
 }
 
 }  // namespace q804

@@ -124,14 +124,11 @@ void CPngButton::SetLatchedLook(const QImage& pictureA, bool latched, const QIma
     Redraw(redraw);
 }
 
-void CPngButton::SetMark(std::uint32_t colour, int value, bool on) {
+void CPngButton::SetMark(std::uint32_t colour, int value, bool on, bool redraw) {
     marked_ = on;
     markColour_ = colour;
     markValue_ = value > kMaxMarkValue ? kMaxMarkValue : value;
-    // Only the frame changes: the picture inside it stays as it is.
-    const QRect whole = rect();
-    update(QRegion(whole) -
-           QRegion(whole.adjusted(kMarkPenWidth, kMarkPenWidth, -kMarkPenWidth, -kMarkPenWidth)));
+    Redraw(redraw);
 }
 
 void CPngButton::SetCaptionStyle(bool on, int sizePoints, const QString& face, const QColor& normal,

@@ -66,7 +66,8 @@ class CPngButton : public QAbstractButton {
                         bool redraw = true);
     // `on` shows a 2-pixel frame in the colour (red in the low byte) instead of leaving the
     // picture bare; a value above 100 is stored as 100 and changes nothing in the drawing.
-    void SetMark(std::uint32_t colour, int value, bool on);
+    // Without `redraw` the caller repaints the button, as a whole frame of marks does.
+    void SetMark(std::uint32_t colour, int value, bool on, bool redraw = true);
     void SetCaptionStyle(bool on, int sizePoints, const QString& face, const QColor& normal,
                          const QColor& hover, const QColor& pressed, const QColor& disabled,
                          const QColor& checked, int format = caption::kDefaultFormat);

@@ -84,6 +84,15 @@ if [[ -n "$main" ]]; then
     wait_for window_hidden || fail "Cancel did not hide the window"
 fi
 
+# 3b. A single click on the icon opens the window too, as hosts without double clicks need;
+#     Cancel hides it again.
+if [[ -n "$icon" && -n "$main" ]]; then
+    xdotool mousemove --window "$icon" 8 8 click 1
+    wait_for window_visible || fail "a single click on the tray icon did not show the window"
+    xdotool mousemove --window "$main" 898 452 click 1
+    wait_for window_hidden || fail "Cancel did not hide the window after the single click"
+fi
+
 # 4. A second launch hands over and ends at once with 0; the first shows its window.
 opens=$(log_count "message 5350 4F50454E")
 timeout 30 "$program" --simulate

@@ -380,7 +380,7 @@ TEST(SkinMenu, RelabelsItemsByCommandIdAndMarksTheDefault) {
     EXPECT_EQ(chosen, std::vector<int>{32774});
 }
 
-TEST(TrayIcon, DoubleClickRunsTheFirstItemAndASingleClickNothing) {
+TEST(TrayIcon, AClickOrADoubleClickRunsTheFirstItemOnce) {
     testing::TestApp();
     CTrayIcon tray;
     int builds = 0;
@@ -396,10 +396,16 @@ TEST(TrayIcon, DoubleClickRunsTheFirstItemAndASingleClickNothing) {
     // owner must keep its window on screen.
     EXPECT_EQ(tray.Create(QIcon(), QStringLiteral("Q804")), CTrayIcon::NotificationAreaAvailable());
     EXPECT_EQ(DefaultMenuCommand(tray.Menu()), 32771);
-    tray.HandleActivation(QSystemTrayIcon::Trigger);
-    EXPECT_TRUE(commands.empty());
+    // A host that sends only double clicks, one that sends only clicks, and one that sends a
+    // click and then the double click: each opens once.
     tray.HandleActivation(QSystemTrayIcon::DoubleClick);
     EXPECT_EQ(commands, std::vector<int>{32771});
+    tray.HandleActivation(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(commands, (std::vector<int>{32771, 32771}));
+    tray.HandleActivation(QSystemTrayIcon::DoubleClick);
+    EXPECT_EQ(commands, (std::vector<int>{32771, 32771})) << "the click ran it already";
+    tray.HandleActivation(QSystemTrayIcon::MiddleClick);
+    EXPECT_EQ(commands.size(), 2);
     int before = builds;
     tray.BuildMenu();
     EXPECT_EQ(builds, before + 1) << "the menu is built afresh, in the current language";

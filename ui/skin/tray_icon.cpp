@@ -1,5 +1,8 @@
 #include "ui/skin/tray_icon.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+
 #include "ui/skin/skin_menu.h"
 
 namespace q804 {
@@ -76,16 +79,27 @@ void CTrayIcon::HandleActivation(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
         case QSystemTrayIcon::Context:
             break;  // the desktop shows the context menu itself (see aboutToShow)
-        case QSystemTrayIcon::DoubleClick: {
-            BuildMenu();
-            int command = DefaultMenuCommand(*menu_);
-            if (command >= 0 && handler_) {
-                handler_(command);
+        case QSystemTrayIcon::Trigger:
+            lastClick_.start();
+            RunDefaultCommand();
+            break;
+        case QSystemTrayIcon::DoubleClick:
+            // The click that began the double click has run the command already.
+            if (!lastClick_.isValid() ||
+                lastClick_.elapsed() > QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+                RunDefaultCommand();
             }
             break;
-        }
         default:
-            break;  // a single click does nothing
+            break;
+    }
+}
+
+void CTrayIcon::RunDefaultCommand() {
+    BuildMenu();
+    int command = DefaultMenuCommand(*menu_);
+    if (command >= 0 && handler_) {
+        handler_(command);
     }
 }
 

@@ -2,13 +2,16 @@
 
 // CTrayIcon: the program's icon in the desktop's notification area. A right click shows
 // its menu, built afresh each time (so it is relabelled in the current language) with the
-// first item as default; a double click runs the default item's command; a single click
-// does nothing.
+// first item as default; a click or a double click runs the default item's command. Hosts
+// of the StatusNotifierItem kind (KDE, GNOME's extension) send a plain activation for a
+// click and never a double click, so a click alone must open the window; where a double
+// click comes as a click and then a double click, the command runs once.
 //
 // Linux desktops do not all have a notification area. Where there is none the icon cannot
 // be shown, and a window that would hide in it must stay on screen instead, or the user
 // could never reach the program again: Create reports whether the icon is shown.
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
@@ -51,7 +54,11 @@ class CTrayIcon : public QObject {
     void HandleActivation(QSystemTrayIcon::ActivationReason reason);
 
   private:
+    void RunDefaultCommand();
+
     std::unique_ptr<QMenu> menu_;
+    // When the last click ran the default command; invalid before the first.
+    QElapsedTimer lastClick_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     MenuBuilder builder_;
     CommandHandler handler_;

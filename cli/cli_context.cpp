@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <ostream>
 #include <system_error>
 
@@ -35,6 +36,10 @@ CliContext::CliContext(GlobalOptions options, std::ostream& out, std::ostream& e
 // The connection stops the service before the link and the engine go.
 CliContext::~CliContext() = default;
 
+std::istream& CliContext::in() {
+    return in_ != nullptr ? *in_ : std::cin;
+}
+
 LanguageTables& CliContext::Language() {
     if (!language_) {
         settingsKey_ = std::make_unique<SettingsKey>(SettingsKey::Open(userDirs_.configHome));
@@ -42,6 +47,13 @@ LanguageTables& CliContext::Language() {
                                                      SystemLanguageId(getenv_));
     }
     return *language_;
+}
+
+AppProfile& CliContext::AppSettings() {
+    if (!appProfile_) {
+        appProfile_ = std::make_unique<AppProfile>(userDirs_.configHome);
+    }
+    return *appProfile_;
 }
 
 void CliContext::UseService(std::unique_ptr<device::HidService> service) {

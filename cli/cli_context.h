@@ -60,11 +60,16 @@ class CliContext {
 
     std::ostream& out() { return out_; }
     std::ostream& err() { return err_; }
+    // Standard input, unless another stream was given (tests).
+    std::istream& in();
+    void UseInput(std::istream& input) { in_ = &input; }
     const GlobalOptions& options() const { return options_; }
     const ProgramPaths& programPaths() const { return programPaths_; }
     const PerUserPaths& perUserPaths() const { return perUserPaths_; }
 
     LanguageTables& Language();
+    // The application profile the configurator keeps its settings in (the profile list).
+    AppProfile& AppSettings();
 
     // The keyboard session, opened on first use; an error tells why it could not be opened
     // (a backend that cannot start, a damaged state file, a keyboard another program holds).
@@ -90,6 +95,7 @@ class CliContext {
     GlobalOptions options_;
     std::ostream& out_;
     std::ostream& err_;
+    std::istream* in_ = nullptr;
     Getenv getenv_;
     ProgramPaths programPaths_;
     UserDirs userDirs_;
@@ -98,6 +104,7 @@ class CliContext {
 
     std::unique_ptr<SettingsKey> settingsKey_;
     std::unique_ptr<LanguageTables> language_;
+    std::unique_ptr<AppProfile> appProfile_;
 
     // A service given by a test, used when the keyboard is first opened.
     std::unique_ptr<device::HidService> service_;

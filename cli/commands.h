@@ -24,11 +24,13 @@ int RunBackup(CliContext& context, std::span<const std::string> args);
 int RunRestore(CliContext& context, std::span<const std::string> args);
 int RunShow(CliContext& context, std::span<const std::string> args);
 int RunProfile(CliContext& context, std::span<const std::string> args);
+int RunProfiles(CliContext& context, std::span<const std::string> args);
 int RunAssign(CliContext& context, std::span<const std::string> args);
 int RunApply(CliContext& context, std::span<const std::string> args);
 int RunLighting(CliContext& context, std::span<const std::string> args);
 int RunColours(CliContext& context, std::span<const std::string> args);
 int RunPreview(CliContext& context, std::span<const std::string> args);
+int RunMacro(CliContext& context, std::span<const std::string> args);
 
 // Prints "q804ctl <command>: <message>" and the hint to --help; returns the usage exit code.
 int UsageError(CliContext& context, std::string_view command, std::string_view message);

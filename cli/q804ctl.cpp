@@ -11,15 +11,17 @@ namespace q804::cli {
 namespace {
 
 // Later commands join this table; each lives in a file of its own.
-constexpr std::array<CommandSpec, 12> kCommands = {{
+constexpr std::array<CommandSpec, 14> kCommands = {{
     {"info", "show the keyboards present and the keyboard's settings", RunInfo},
     {"keys", "list every key with its code, slot, button, usage and names", RunKeys},
     {"show", "show what a profile file (*.fwc) holds", RunShow},
     {"backup", "save the keyboard's profiles and macros to a profile file", RunBackup},
     {"restore", "write a profile file's profiles and macros to the keyboard", RunRestore},
     {"profile", "print or set the keyboard's current profile", RunProfile},
+    {"profiles", "list the profile files of the configurator's profile manager", RunProfiles},
     {"assign", "give a key a new meaning and write it to the keyboard", RunAssign},
     {"apply", "write the working configuration to the keyboard", RunApply},
+    {"macro", "list, export, import or delete the macros", RunMacro},
     {"lighting", "show, change or reset a profile's lighting", RunLighting},
     {"colours", "choose a user mode of per-key colours, or paint a key", RunColours},
     {"preview", "print the frames of the lighting preview of an effect", RunPreview},

@@ -9,7 +9,7 @@
 
 namespace q804 {
 
-inline constexpr std::array<std::string_view, 103> kTextKeys = {
+inline constexpr std::array<std::string_view, 123> kTextKeys = {
     // Assignment editor and key tooltips
     "A_BOTTOM",
     "A_CLEAR",
@@ -65,6 +65,8 @@ inline constexpr std::array<std::string_view, 103> kTextKeys = {
     "MACRO_NEW_PREFIX",
     "MACRO_ERR_MAX",
     "MACRO_ACTION_ERR_DELAY_MAX",
+    "MACRO_ERR_ACTIONS_MAX",
+    "MACRO_ERR_NAME_MAX",
     "MACRO_ACTION_CLEAR_CONFIRM",
     "MACRO_ACTION_RECORD",
     "MACRO_ACTION_STOP_RECORD",
@@ -82,6 +84,24 @@ inline constexpr std::array<std::string_view, 103> kTextKeys = {
     "PROFILE_SELECT_PROMPT",
     "PROFILE_SEELCT_PROMPT2",
     "PROFILE_TIP",
+    "PROFILE_TITLE",
+    "PROFILE_LIST_ACTIVE",
+    "PROFILE_LIST_NAME",
+    "PROFILE_LIST_PATH",
+    "PROFILE_ADD_PROMPT",
+    "PROFILE_DELETE_PROMPT",
+    "PROFILE_DELETE_ACTIVE_PROMPT",
+    "PROFILE_ROW_NOT_ONBOARD",
+    "PROFILE_LIST_FULL",
+    "PROFILE_FILE_MISSING",
+    "PROFILE_FILE_UNREADABLE",
+    "PROFILE_NEW_FAILED",
+    "PROFILE_FILE_IN_USE",
+    "PROFILE_LIST_NOT_SAVED",
+    "PROFILE_KEEP_FAILED",
+    "PROFILE_MARK_MISSING",
+    "PROFILE_MARK_UNREADABLE",
+    "PROFILE_MARK_DAMAGED",
     "MAIN_DEFAULT_MATRIX_PROMPT",
     "KEYBOARD_MACROS_DAMAGED",
     "KEYBOARD_MEMORY_NOT_KEPT",

@@ -183,17 +183,22 @@ bool AssignmentStore::IsMacroInUse(const MacroRecord& macro, const AskYesNo& ask
     if (macro.isNewMacro() != 0) {
         return true;
     }
-    bool used = false;
-    {
-        auto lock = working.Lock();
-        // Every entry counts, the first profile's first G key included: a deleted macro
-        // there would otherwise silently become another macro at the next upload.
-        for (int e = 0; e < kEntryCount && !used; ++e) {
-            const AssignmentEntry entry = working.EntryNumbered(e);
-            used = entry.kind() == AssignmentType::kMacro && entry.value == macro.id();
+    const bool used = !EntriesPlayingMacro(working, macro.id()).empty();
+    return !used || (ask && ask("MACRO_DELETE_CONFIRM_OF_KEYS"));
+}
+
+std::vector<int> EntriesPlayingMacro(const WorkingStore& store, std::uint16_t id) {
+    std::vector<int> entries;
+    auto lock = store.Lock();
+    // Every entry counts, the first profile's first G key included: a deleted macro there
+    // would otherwise silently become another macro at the next upload.
+    for (int e = 0; e < kEntryCount; ++e) {
+        const AssignmentEntry entry = store.EntryNumbered(e);
+        if (entry.kind() == AssignmentType::kMacro && entry.value == id) {
+            entries.push_back(e);
         }
     }
-    return !used || (ask && ask("MACRO_DELETE_CONFIRM_OF_KEYS"));
+    return entries;
 }
 
 }  // namespace q804::model

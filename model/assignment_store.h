@@ -98,6 +98,10 @@ class UploadSnapshot {
 // default answer is No.
 using AskYesNo = std::function<bool(std::string_view languageKey)>;
 
+// The entry numbers (profile x 512 + slot, over all 2048 entries) of the Macro entries that
+// play the macro with this id; takes the working store's lock.
+std::vector<int> EntriesPlayingMacro(const WorkingStore& store, std::uint16_t id);
+
 class AssignmentStore {
   public:
     WorkingStore working;

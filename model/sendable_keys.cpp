@@ -31,4 +31,13 @@ bool KeyboardCanSend(KeyCode code) {
     return usage.kind == UsageKind::kKeyboard && !IsPseudoKeyUsage(usage.usage);
 }
 
+bool MacroCanSend(KeyCode code) {
+    if (KeyboardCanSend(code)) {
+        return true;
+    }
+    const HidUsage usage = UsageOfKeyCode(code);
+    return usage.kind == UsageKind::kGenericDesktop && usage.usage != 0 &&
+           CodeOfKeySlot(KeySlotOfCode(code)) == code;
+}
+
 }  // namespace q804::model

@@ -24,4 +24,9 @@ inline constexpr std::uint8_t kLastPseudoKeyUsage = 0xD5;
 // slot, and everything above.
 bool KeyboardCanSend(KeyCode code);
 
+// True when a macro action with this code plays on the keyboard: every key a key assignment
+// can send, and the system keys (Power, Sleep, Wake), which the macro area carries as
+// generic-desktop records although no key record can hold them.
+bool MacroCanSend(KeyCode code);
+
 }  // namespace q804::model

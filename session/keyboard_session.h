@@ -32,6 +32,7 @@
 #include "lang/language.h"
 #include "model/assignment_store.h"
 #include "model/device_state.h"
+#include "model/profile_list.h"
 #include "model/profiles.h"
 #include "session/keyboard_owner.h"
 #include "session/lighting_control.h"
@@ -109,8 +110,18 @@ struct ProfileSwitchHooks {
     std::function<void()> refreshView;                 // tooltips, key marks and the profile menu
     // Messages by language key ("PROFILE_SEELCT_PROMPT2").
     std::function<void(std::string_view key)> showMessage;
-    // A switch the keyboard did not keep.
+    // A switch the keyboard did not keep, a profile file that cannot be used.
     std::function<void(const Error& error)> showError;
+    // The profile's file when it is a setup of its own, and whether its setup still has to
+    // replace the keyboard's; nothing for a plain switch.
+    std::function<std::optional<model::SetupChange>(int profile)> setupOf = nullptr;
+    // Runs a setup's upload, which takes a while, where the window stays responsive; the
+    // work runs inline when this is missing.
+    std::function<Status(const std::function<Status()>& work)> runLong = nullptr;
+    // The store now holds the setup of this file; `uploaded` says whether the keyboard took
+    // it too.
+    std::function<void(const std::filesystem::path& file, const Status& uploaded)> setupLoaded =
+        nullptr;
 };
 
 class KeyboardSession {
@@ -185,8 +196,11 @@ class KeyboardSession {
                     std::u16string_view text = {});
 
     // The user's profile switch (profile buttons, profile menu). A profile of 3 or more
-    // becomes 0; a negative one selects nothing but still refreshes the view. False when the
-    // switch was refused (an editor is open).
+    // becomes 0; a negative one selects nothing but still refreshes the view. When the
+    // profile's file brings a setup of its own, that setup replaces the keyboard's first (the
+    // keyboard's own going back into the file it came from). False when the switch was
+    // refused (an editor is open, the file is missing or damaged) or the setup's upload
+    // failed.
     bool SelectProfile(int profile, const ProfileSwitchHooks& hooks);
 
     // --- The simulated keyboard, when the session runs on one
@@ -208,6 +222,7 @@ class KeyboardSession {
     std::unique_lock<std::recursive_mutex> AccessGroup() const { return std::unique_lock(access_); }
     std::u16string UnnamedMacroPrefix() const;
     bool Switch(int profile, const ProfileSwitchHooks& hooks);
+    bool LoadSetup(const model::SetupChange& setup, const ProfileSwitchHooks& hooks);
     // A write the keyboard took is done only once the keyboard has kept it: a simulated
     // keyboard whose state file cannot be written fails the operation.
     Status Kept(Status written) const;

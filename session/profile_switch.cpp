@@ -15,10 +15,52 @@ bool SwitchOutcome(const Status& switched, const ProfileSwitchHooks& hooks) {
     return switched.ok();
 }
 
+void ShowError(const ProfileSwitchHooks& hooks, const Error& error) {
+    if (hooks.showError) {
+        hooks.showError(error);
+    }
+}
+
+void RefreshView(const ProfileSwitchHooks& hooks) {
+    if (hooks.refreshView) {
+        hooks.refreshView();
+    }
+}
+
 }  // namespace
 
 bool KeyboardSession::Switch(int profile, const ProfileSwitchHooks& hooks) {
     return SwitchOutcome(SetCurrentProfile(profile), hooks);
+}
+
+bool KeyboardSession::LoadSetup(const model::SetupChange& setup, const ProfileSwitchHooks& hooks) {
+    // The keyboard's setup, with what was applied since it was loaded, goes back into its
+    // file first. A file that went away or no longer holds a profile is not written: it may
+    // be something else by now.
+    if (setup.keep && model::CheckProfileFile(*setup.keep) == model::ProfileFileState::kUsable) {
+        if (Status kept = Backup(*setup.keep); !kept) {
+            const std::string name = setup.keep->string();
+            ShowError(hooks, Error{"the current setup could not be kept in '" + name +
+                                       "': " + kept.error().message,
+                                   ErrorCode::kFile, "PROFILE_KEEP_FAILED", name});
+            return false;
+        }
+    }
+    const std::filesystem::path file = setup.file;
+    auto work = [this, file] { return Restore(file); };
+    const Status restored = hooks.runLong ? hooks.runLong(work) : work();
+    if (!restored && restored.error().code == ErrorCode::kRefused) {
+        ShowError(hooks, restored.error());  // nothing was changed
+        return false;
+    }
+    if (hooks.setupLoaded) {
+        hooks.setupLoaded(file, restored);
+    }
+    if (!restored) {
+        ShowError(hooks, restored.error());
+        return false;
+    }
+    return true;
 }
 
 bool KeyboardSession::SelectProfile(int profile, const ProfileSwitchHooks& hooks) {
@@ -31,7 +73,20 @@ bool KeyboardSession::SelectProfile(int profile, const ProfileSwitchHooks& hooks
         }
         return false;
     }
-    if (hooks.changesPending && hooks.changesPending()) {
+    const std::optional<model::SetupChange> setup =
+        profile >= 0 && hooks.setupOf ? hooks.setupOf(profile) : std::nullopt;
+    // A file that went away or was damaged since it was listed is refused before anything is
+    // asked or changed.
+    if (setup) {
+        if (Status usable = model::UsableProfileFile(setup->file); !usable) {
+            ShowError(hooks, usable.error());
+            RefreshView(hooks);
+            return false;
+        }
+    }
+    // With changes pending the profile manager's row is left as it is: its own changes stay.
+    const bool pending = hooks.changesPending && hooks.changesPending();
+    if (pending) {
         // A second switch arriving while the question is on screen goes straight through.
         if (!switchQuestionOpen_) {
             switchQuestionOpen_ = true;
@@ -48,18 +103,17 @@ bool KeyboardSession::SelectProfile(int profile, const ProfileSwitchHooks& hooks
                 (void)DiscardEdits();  // without a working file there is nothing to go back to
             }
         }
-        if (profile >= 0) {
-            Switch(profile, hooks);
-        }
-    } else {
-        if (profile >= 0 && Switch(profile, hooks) && hooks.profileSelected) {
+    }
+    bool selected = true;
+    if (profile >= 0) {
+        if (setup && setup->load && !LoadSetup(*setup, hooks)) {
+            selected = false;
+        } else if (Switch(profile, hooks) && !pending && hooks.profileSelected) {
             hooks.profileSelected(profile);
         }
     }
-    if (hooks.refreshView) {
-        hooks.refreshView();
-    }
-    return true;
+    RefreshView(hooks);
+    return selected;
 }
 
 }  // namespace q804::session

@@ -1,7 +1,6 @@
 #include "model/editor/composite_editor.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace q804::model::editor {
 
@@ -46,85 +45,6 @@ std::optional<int> MouseChoiceOfCode(KeyCode code) {
     return static_cast<int>(found - kMouseChoiceCodes.begin());
 }
 
-namespace {
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-// The number a text holds (saturated far outside the loop count range); nothing when it
-// holds none.
-std::optional<long long> ParseNumber(std::string_view text) {
-    text = Trimmed(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    unsigned long long value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (end != text.data() + text.size() ||
-        (error != std::errc() && error != std::errc::result_out_of_range)) {
-        return std::nullopt;
-    }
-    constexpr unsigned long long kSaturation = 1'000'000;
-    if (error == std::errc::result_out_of_range || value > kSaturation) {
-        value = kSaturation;
-    }
-    const auto signedValue = static_cast<long long>(value);
-    return negative ? -signedValue : signedValue;
-}
-
-}  // namespace
-
-int LoopCountOfText(std::string_view text) {
-    const long long value = ParseNumber(text).value_or(kMinLoopCount);
-    return static_cast<int>(std::clamp<long long>(value, kMinLoopCount, kMaxLoopCount));
-}
-
-std::optional<std::string> CorrectedLoopCountText(std::string_view text) {
-    // An emptied field is being typed into; it counts as 1 but is left alone.
-    if (Trimmed(text).empty()) {
-        return std::nullopt;
-    }
-    const std::optional<long long> value = ParseNumber(text);
-    if (!value || *value < kMinLoopCount) {
-        return std::to_string(kMinLoopCount);
-    }
-    if (*value > kMaxLoopCount) {
-        return std::to_string(kMaxLoopCount);
-    }
-    return std::nullopt;
-}
-
-std::vector<MacroChoice> CopyMacroChoices(const WorkingStore& store) {
-    auto lock = store.Lock();
-    std::vector<MacroChoice> choices;
-    choices.reserve(store.macros().size());
-    for (const MacroRecord& macro : store.macros()) {
-        MacroChoice choice;
-        choice.id = macro.id();
-        choice.name = macro.name();
-        choice.loopCount = macro.loopCount();
-        const std::size_t count = macro.usableActionCount();
-        choice.actions.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            choice.actions.push_back(macro.action(i));
-        }
-        choices.push_back(std::move(choice));
-    }
-    return choices;
-}
-
 void CompositeEditor::Open(const EditTarget& target, int profile, const WorkingStore& store) {
     target_ = target;
     profile_ = profile;
@@ -136,9 +56,8 @@ void CompositeEditor::Open(const EditTarget& target, int profile, const WorkingS
     mouseEntry_ = 0;
     mediaEntry_ = 0;
     functionEntry_ = 0;
-    loopCountText_ = "1";
-    macros_ = CopyMacroChoices(store);
-    currentMacro_ = -1;
+    macroPage_.Load(store);
+    lastSaveBack_ = {};
     firstMacroVisit_ = true;
 
     AssignmentEntry entry;
@@ -165,24 +84,21 @@ void CompositeEditor::Close() {
     open_ = false;
     --openCount_;
     applyEnabled_ = false;
-    macros_.clear();
-    currentMacro_ = -1;
+    macroPage_.Free();
 }
 
 void CompositeEditor::ShowPage(bool initial) {
     switch (shownPage()) {
         case Page::kMacro:
             if (initial) {
-                auto byId = std::find_if(macros_.begin(), macros_.end(), [this](const auto& m) {
-                    return storedValue_ != 0 && m.id == storedValue_;
-                });
-                currentMacro_ = byId != macros_.end() ? static_cast<int>(byId - macros_.begin())
-                                : macros_.empty()     ? -1
-                                                      : 0;
-                LoadCurrentMacro();
+                const auto byId =
+                    storedValue_ != 0 && storedValue_ <= 0xFFFF
+                        ? macroPage_.list().PositionOfId(static_cast<std::uint16_t>(storedValue_))
+                        : std::nullopt;
+                macroPage_.Select(byId ? static_cast<int>(*byId) : 0);
             } else if (firstMacroVisit_) {
                 firstMacroVisit_ = false;
-                if (currentMacro_ < 0) {
+                if (macroPage_.current() < 0) {
                     SelectDefaultMacro();
                 }
             }
@@ -223,38 +139,18 @@ void CompositeEditor::ShowPage(bool initial) {
 }
 
 void CompositeEditor::SelectDefaultMacro() {
-    if (macros_.empty()) {
+    if (macroPage_.macros().empty()) {
         return;
     }
     // The stored value names a macro only when the entry was one; a media index or a key
     // code there must not pick a macro by accident.
     int choice = 0;
-    if (openedType_ == kKindMacro) {
-        for (std::size_t i = 0; i < macros_.size(); ++i) {
-            if (macros_[i].id == storedValue_) {
-                choice = static_cast<int>(i);
-                break;
-            }
+    if (openedType_ == kKindMacro && storedValue_ <= 0xFFFF) {
+        if (auto byId = macroPage_.list().PositionOfId(static_cast<std::uint16_t>(storedValue_))) {
+            choice = static_cast<int>(*byId);
         }
     }
-    currentMacro_ = choice;
-    LoadCurrentMacro();
-}
-
-void CompositeEditor::LoadCurrentMacro() {
-    if (currentMacro_ < 0 || currentMacro_ >= static_cast<int>(macros_.size())) {
-        return;
-    }
-    const int count = macros_[static_cast<std::size_t>(currentMacro_)].loopCount;
-    loopCountText_ = std::to_string(std::clamp(count, kMinLoopCount, kMaxLoopCount));
-}
-
-void CompositeEditor::StoreCurrentMacro() {
-    if (currentMacro_ < 0 || currentMacro_ >= static_cast<int>(macros_.size())) {
-        return;
-    }
-    macros_[static_cast<std::size_t>(currentMacro_)].loopCount =
-        static_cast<std::uint8_t>(LoopCountOfText(loopCountText_));
+    macroPage_.Select(choice);
 }
 
 bool CompositeEditor::ClickTab(Page page) {
@@ -329,17 +225,14 @@ void CompositeEditor::SelectFunctionEntry(int index) {
 }
 
 void CompositeEditor::SelectMacro(int index) {
-    if (index < 0 || index >= static_cast<int>(macros_.size()) || index == currentMacro_) {
+    if (index == macroPage_.current()) {
         return;
     }
-    StoreCurrentMacro();
-    currentMacro_ = index;
-    LoadCurrentMacro();
+    macroPage_.Select(index);
 }
 
 std::optional<std::string> CompositeEditor::SetLoopCountText(std::string_view text) {
-    std::optional<std::string> corrected = CorrectedLoopCountText(text);
-    loopCountText_ = corrected ? *corrected : std::string(text);
+    std::optional<std::string> corrected = macroPage_.SetLoopCountText(text);
     if (open_) {
         applyEnabled_ = true;
     }
@@ -394,13 +287,14 @@ std::optional<AssignmentEntry> CompositeEditor::EntryToWrite(const AssignmentEnt
             }
             break;
         case kKindMacro:
-            if (macros_.empty()) {
+            if (macros().empty()) {
                 toDefault();
             } else {
-                entry.value = currentMacro_ >= 0 && currentMacro_ < static_cast<int>(macros_.size())
-                                  ? macros_[static_cast<std::size_t>(currentMacro_)].id
+                const int chosen = macroPage_.current();
+                entry.value = chosen >= 0 && chosen < static_cast<int>(macros().size())
+                                  ? macros()[static_cast<std::size_t>(chosen)].id
                                   : 0;
-                entry.extra = static_cast<std::uint16_t>(LoopCountOfText(loopCountText_));
+                entry.extra = static_cast<std::uint16_t>(LoopCountOfText(loopCountText()));
             }
             break;
         case kKindMedia:
@@ -419,9 +313,11 @@ bool CompositeEditor::Apply(WorkingStore& store) {
     if (!open_) {
         return false;
     }
-    StoreCurrentMacro();
     applyEnabled_ = false;
+    macroPage_.ClearChanged();
+    // One step under the lock: the macros and the keys that play them change together.
     auto lock = store.Lock();
+    lastSaveBack_ = macroPage_.SaveBack(store);
     std::optional<AssignmentEntry> entry = EntryToWrite(store.EntryAt(profile_, target_.slot));
     if (!entry) {
         return false;

@@ -19,6 +19,8 @@
 #include "model/assignment_store.h"
 #include "model/editor/edit_target.h"
 #include "model/editor/key_capture.h"
+#include "model/editor/macro_page.h"
+#include "model/editor/macro_rules.h"
 #include "model/key_tables.h"
 
 namespace q804::model::editor {
@@ -46,28 +48,12 @@ inline constexpr std::array<std::string_view, 5> kMouseChoiceTextKeys = {
     "IDS_KEYBOARD_ROLL_UP", "IDS_KEYBOARD_ROLL_DOWN"};
 std::optional<int> MouseChoiceOfCode(KeyCode code);
 
-// The loop count field holds 1-255. Text that is not a number counts as below the range.
-inline constexpr int kMinLoopCount = 1;
-inline constexpr int kMaxLoopCount = 255;
-int LoopCountOfText(std::string_view text);
-// The text the field must be corrected to, or nothing when it may stay as typed.
-std::optional<std::string> CorrectedLoopCountText(std::string_view text);
-
-// A copy of one macro as the macro page shows it.
-struct MacroChoice {
-    std::uint16_t id = 0;
-    std::u16string name;
-    std::uint8_t loopCount = 1;
-    std::vector<MacroAction> actions;
-};
-std::vector<MacroChoice> CopyMacroChoices(const WorkingStore& store);
-
 class CompositeEditor {
   public:
     // Initialisation: reads the entry of (profile, target slot) under the store's lock and
-    // copies the macros, then shows the page of the entry's kind.
+    // copies the macros (macroPage()), then shows the page of the entry's kind.
     void Open(const EditTarget& target, int profile, const WorkingStore& store);
-    // Close: capture off, own Apply off, nothing written.
+    // Close: capture off, own Apply off, the macro copies freed, nothing written.
     void Close();
 
     // Tabs: true when the page changed. Tabs a mode does not offer do nothing.
@@ -85,8 +71,9 @@ class CompositeEditor {
     // One key event while the single-key page is shown; events on other pages pass.
     CaptureOutcome OnKeyEvent(const KeyEventWords& event);
 
-    // Writes the edited entry into the store under its lock. False when the editor is not
-    // open or the entry was left as it was (an untouched entry without a page).
+    // Writes the macro copies back (MacroSaveBack, see lastSaveBack()), then the edited
+    // entry, into the store under its lock. False when the editor is not open or the entry
+    // was left as it was (an untouched entry without a page).
     bool Apply(WorkingStore& store);
 
     // The entry Apply would write, given the entry now in the store (whose colour-select
@@ -112,16 +99,19 @@ class CompositeEditor {
     int mouseEntry() const { return mouseEntry_; }
     int mediaEntry() const { return mediaEntry_; }
     int functionEntry() const { return functionEntry_; }
-    const std::vector<MacroChoice>& macros() const { return macros_; }
-    int currentMacro() const { return currentMacro_; }
-    const std::string& loopCountText() const { return loopCountText_; }
-    bool applyEnabled() const { return applyEnabled_; }
+    const std::vector<MacroChoice>& macros() const { return macroPage_.macros(); }
+    int currentMacro() const { return macroPage_.current(); }
+    const std::string& loopCountText() const { return macroPage_.loopCountText(); }
+    bool applyEnabled() const { return open_ && (applyEnabled_ || macroPage_.changed()); }
+    // The macro page: its list, rows and edits. Its changes enable the editor's Apply.
+    MacroPage& macroPage() { return macroPage_; }
+    const MacroPage& macroPage() const { return macroPage_; }
+    // What the last Apply's save-back did to the keys that play macros.
+    const SaveBackOutcome& lastSaveBack() const { return lastSaveBack_; }
 
   private:
     void ShowPage(bool initial);
     void SelectDefaultMacro();
-    void LoadCurrentMacro();
-    void StoreCurrentMacro();
     void Capture(KeyCode code);
 
     EditTarget target_;
@@ -137,10 +127,9 @@ class CompositeEditor {
     int mouseEntry_ = 0;
     int mediaEntry_ = 0;
     int functionEntry_ = 0;
-    std::vector<MacroChoice> macros_;
-    int currentMacro_ = -1;
+    MacroPage macroPage_;
+    SaveBackOutcome lastSaveBack_;
     bool firstMacroVisit_ = true;
-    std::string loopCountText_ = "1";
     bool applyEnabled_ = false;
 };
 

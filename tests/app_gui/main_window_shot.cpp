@@ -3,13 +3,18 @@
 // few keys carry assignments first, so the latched look of assigned keys shows. With
 // --lighting the lighting view is switched on and an effect set up through the panel's own
 // controls; with --per-key the per-key effect is chosen and five keys painted by clicking.
-//   q804-config-shot [--marks | --lighting | --per-key] <out.png>
+// With --profiles the profile manager is shown instead, its rows made through its own
+// buttons: three named setups, the first one active, and a fourth file kept in the list.
+//   q804-config-shot [--marks | --lighting | --per-key | --profiles] <out.png>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QtTest/QTest>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -18,7 +23,9 @@
 #include "ui/main/keyboard_view.h"
 #include "ui/main/lighting_controller.h"
 #include "ui/main/lighting_panel.h"
+#include "ui/main/profile_dialog.h"
 #include "ui/skin/bitmap_slider.h"
+#include "ui/skin/report_ctrl.h"
 #include "ui/skin/skin_color_btn.h"
 
 namespace {
@@ -83,6 +90,48 @@ void PaintSomeKeys(q804::testing::WindowRig& rig) {
     rig.window->Lighting().WaitIdle();
 }
 
+// The profile manager with "Work", "Game" and "Stream" for the three profiles, "Work" active,
+// and "Tournament" kept in the list; "Game" is selected.
+q804::CQuorvane_DlgProfile* SetUpProfiles(q804::testing::WindowRig& rig) {
+    using Manager = q804::CQuorvane_DlgProfile;
+    Manager& dialog = rig.window->ProfileManager();
+    if (!dialog.PrepareOpen()) {
+        return nullptr;
+    }
+    dialog.show();
+    auto click = [&](int id) { static_cast<QAbstractButton*>(dialog.Control(id))->click(); };
+    rig.prompter.yesNoAnswer = true;  // the working file's rows go
+    while (dialog.List().GetItemCount() > 0) {
+        dialog.List().SelectItem(0);
+        click(Manager::kIdDelete);
+    }
+    const std::filesystem::path folder = rig.context->perUser.folder;
+    for (const char* name : {"Work", "Game", "Stream", "Tournament"}) {
+        rig.prompter.fileToSave =
+            QString::fromStdString((folder / (std::string(name) + ".fwc")).string());
+        click(Manager::kIdAdd);
+    }
+    dialog.List().SetItemChecked(0, true);
+    if (!dialog.ApplyChanges()) {
+        return nullptr;
+    }
+    dialog.List().SelectItem(1);
+    return &dialog;
+}
+
+// The widget as it shows on the desktop: outside its shape the desktop shows through.
+QImage Shot(QWidget& widget) {
+    QImage window = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage shot(window.size(), QImage::Format_ARGB32);
+    shot.fill(Qt::transparent);
+    QPainter painter(&shot);
+    const QRegion shape = widget.mask();
+    painter.setClipRegion(shape.isEmpty() ? QRegion(window.rect()) : shape);
+    painter.drawImage(0, 0, window);
+    painter.end();
+    return shot;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,9 +141,11 @@ int main(int argc, char** argv) {
     const bool marks = option == "--marks";
     const bool lighting = option == "--lighting";
     const bool perKey = option == "--per-key";
-    if (argc != 2 && !marks && !lighting && !perKey) {
+    const bool profiles = option == "--profiles";
+    if (argc != 2 && !marks && !lighting && !perKey && !profiles) {
         std::fprintf(stderr,
-                     "usage: q804-config-shot [--marks | --lighting | --per-key] <out.png>\n");
+                     "usage: q804-config-shot [--marks | --lighting | --per-key | --profiles] "
+                     "<out.png>\n");
         return 2;
     }
     const char* out = argv[argc - 1];
@@ -114,16 +165,16 @@ int main(int argc, char** argv) {
     } else if (perKey) {
         PaintSomeKeys(rig);
     }
+    QWidget* shown = rig.window.get();
+    if (profiles) {
+        shown = SetUpProfiles(rig);
+        if (shown == nullptr) {
+            std::fprintf(stderr, "q804-config-shot: the profile manager did not open\n");
+            return 1;
+        }
+    }
     QTest::qWait(300);  // the busy picture's delayed hide and the last repaints
-    // Outside the window's shape the desktop shows through.
-    QImage window = rig.window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    QImage shot(window.size(), QImage::Format_ARGB32);
-    shot.fill(Qt::transparent);
-    QPainter painter(&shot);
-    const QRegion shape = rig.window->mask();
-    painter.setClipRegion(shape.isEmpty() ? QRegion(window.rect()) : shape);
-    painter.drawImage(0, 0, window);
-    painter.end();
+    const QImage shot = Shot(*shown);
     if (!shot.save(QString::fromLocal8Bit(out), "PNG")) {
         std::fprintf(stderr, "q804-config-shot: cannot write %s\n", out);
         return 1;

@@ -68,11 +68,13 @@ bool FakePrompter::YesNo(const QString& text) {
     return yesNoAnswer;
 }
 
-QString FakePrompter::OpenFile(const QString&) {
+QString FakePrompter::OpenFile(const QString&, const QString& initialPath) {
+    initialPaths.push_back(initialPath);
     return fileToOpen;
 }
 
-QString FakePrompter::SaveFile(const QString&, const QString&) {
+QString FakePrompter::SaveFile(const QString&, const QString&, const QString& initialPath) {
+    initialPaths.push_back(initialPath);
     return fileToSave;
 }
 

@@ -27,8 +27,9 @@ class FakePrompter : public Prompter {
     void Message(const QString& text, const QString& title) override;
     bool OkCancel(const QString& text, const QString& title, bool english) override;
     bool YesNo(const QString& text) override;
-    QString OpenFile(const QString& filter) override;
-    QString SaveFile(const QString& filter, const QString& defaultSuffix) override;
+    QString OpenFile(const QString& filter, const QString& initialPath) override;
+    QString SaveFile(const QString& filter, const QString& defaultSuffix,
+                     const QString& initialPath) override;
 
     bool HasMessage(const QString& text) const { return messages.contains(text); }
 
@@ -38,6 +39,8 @@ class FakePrompter : public Prompter {
     bool yesNoAnswer = false;
     QString fileToOpen;
     QString fileToSave;
+    // The folders and names the file dialogs started with, in order.
+    QStringList initialPaths;
 };
 
 class FakeTray : public TrayHost {

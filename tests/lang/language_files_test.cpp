@@ -78,9 +78,15 @@ TEST_P(ShippedLanguage, HoldsEveryKeyTheProgramReads) {
 }
 
 TEST_P(ShippedLanguage, OnlyFormatKeysCarryAConversion) {
-    const std::set<std::string> formats = {"MACRO_ERR_MAX", "MACRO_ACTION_ERR_DELAY_MAX",
-                                           "PROFILE_FORMAT_ERROR", "UNKNOWN_KEY",
-                                           "KEYBOARD_MEMORY_NOT_KEPT"};
+    const std::set<std::string> formats = {
+        "MACRO_ERR_MAX", "MACRO_ACTION_ERR_DELAY_MAX", "PROFILE_FORMAT_ERROR", "UNKNOWN_KEY",
+        "KEYBOARD_MEMORY_NOT_KEPT",
+        // The macro limits, filled with the number.
+        "MACRO_ERR_ACTIONS_MAX", "MACRO_ERR_NAME_MAX",
+        // Each names a profile file, or the list's limit.
+        "PROFILE_DELETE_ACTIVE_PROMPT", "PROFILE_LIST_FULL", "PROFILE_FILE_MISSING",
+        "PROFILE_FILE_UNREADABLE", "PROFILE_NEW_FAILED", "PROFILE_FILE_IN_USE",
+        "PROFILE_KEEP_FAILED", "PROFILE_LIST_NOT_SAVED"};
     const IniDocument file = LoadShipped(GetParam());
     static const std::regex conversion(R"(%[-+ #0]*[0-9]*(\.[0-9]+)?[hlLqjzt]*[diouxXcsSn])");
     for (const char* section : {"TEXT", "LIGHT", "MODE"}) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -363,6 +366,125 @@ TEST_F(Session, ProfileSwitchRules) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(At(0, kKeyA), AssignmentEntry{});
     EXPECT_EQ(Memory().CurrentProfile(), 1);
+}
+
+// A profile file of its own brings its setup: the keyboard's setup goes back into the file
+// it came from, the new one is uploaded whole, then the profile is switched.
+class SetupSwitch : public Session {
+  protected:
+    void SetUp() override {
+        Session::SetUp();
+        hooks.changesPending = [this] { return pending; };
+        hooks.askYesNo = [this](std::string_view) {
+            ++asked;
+            return false;
+        };
+        hooks.discardPending = [this] { pending = false; };
+        hooks.showError = [this](const Error& error) { shown.push_back(error.languageKey); };
+        hooks.setupOf = [this](int profile) -> std::optional<model::SetupChange> {
+            if (profile != 1) {
+                return std::nullopt;
+            }
+            return model::SetupChange{game, true, work};
+        };
+        hooks.setupLoaded = [this](const std::filesystem::path& file, const Status& uploaded) {
+            loaded.push_back(file.filename().string() + (uploaded ? "" : " (not uploaded)"));
+        };
+        // Work: the keyboard's setup now. Game: key A of profile 2 sends B.
+        ASSERT_TRUE(keyboard().Backup(work));
+        Set(1, kKeyA, {.type = 1, .value = 0x30});
+        ASSERT_TRUE(keyboard().Backup(game));
+        ASSERT_TRUE(keyboard().DiscardEdits());
+    }
+
+    std::filesystem::path work = rig.dir / "Work.fwc";
+    std::filesystem::path game = rig.dir / "Game.fwc";
+    ProfileSwitchHooks hooks;
+    bool pending = false;
+    int asked = 0;
+    std::vector<std::string> shown;
+    std::vector<std::string> loaded;
+};
+
+TEST_F(SetupSwitch, KeepsTheOutgoingSetupThenUploadsTheNewOneAndSwitches) {
+    Set(0, kF1, {.type = 2});  // applied while Work was the setup
+    ASSERT_TRUE(keyboard().Apply(false));
+    EXPECT_TRUE(keyboard().SelectProfile(1, hooks));
+    EXPECT_EQ(loaded, std::vector<std::string>{"Game.fwc"});
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(Memory().CurrentProfile(), 1);
+    EXPECT_EQ(At(1, kKeyA), (AssignmentEntry{.type = 1, .value = 0x30}));
+    EXPECT_EQ(At(0, kF1), AssignmentEntry{});  // Game's own profile 1
+    // The keyboard holds Game's setup in all three profiles, and Work kept what was applied.
+    model::WorkingStore kept;
+    ASSERT_TRUE(model::LoadStoreFile(work, kept));
+    EXPECT_EQ(kept.EntryAt(0, KeySlotOfCode(kF1)).type, 2);
+    const auto onKeyboard = Memory();
+    ASSERT_TRUE(keyboard().Restore(game));
+    EXPECT_EQ(Memory().keyTables, onKeyboard.keyTables);
+}
+
+TEST_F(SetupSwitch, AFileThatWentBadIsRefusedBeforeAnythingIsAskedOrChanged) {
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+        const char* message;
+    } cases[] = {
+        {"damaged", [&] { rig.dir.Write("Game.fwc", std::string(40000, 'x')); },
+         "PROFILE_FORMAT_ERROR"},
+        {"too short", [&] { rig.dir.Write("Game.fwc", "short"); }, "PROFILE_FORMAT_ERROR"},
+        {"missing", [&] { std::filesystem::remove(game); }, "PROFILE_FILE_MISSING"},
+        {"a folder", [&] { std::filesystem::create_directory(game); }, "PROFILE_FILE_UNREADABLE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(game);
+        c.spoil();
+        shown.clear();
+        Set(0, kKeyD, {.type = 2});  // an edit not applied yet
+        pending = true;
+        const std::vector<std::uint8_t> store(working().image()->bytes().begin(),
+                                              working().image()->bytes().end());
+        const auto memory = Memory();
+        const std::string workBefore = testing::ReadText(work);
+        EXPECT_FALSE(keyboard().SelectProfile(1, hooks));
+        EXPECT_EQ(shown, std::vector<std::string>{c.message});
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(pending);
+        EXPECT_TRUE(std::ranges::equal(working().image()->bytes(), store));
+        EXPECT_EQ(Memory(), memory);
+        EXPECT_EQ(testing::ReadText(work), workBefore);
+        EXPECT_TRUE(loaded.empty());
+    }
+}
+
+TEST_F(SetupSwitch, AKeepFileThatIsNoProfileFileAnyMoreIsLeftAlone) {
+    rig.dir.Write("Work.fwc", "the user put something else here");
+    EXPECT_TRUE(keyboard().SelectProfile(1, hooks));
+    EXPECT_EQ(testing::ReadText(work), "the user put something else here");
+    EXPECT_EQ(Memory().CurrentProfile(), 1);
+}
+
+TEST_F(SetupSwitch, TheFileTheKeyboardHoldsIsCheckedButNotLoadedAgain) {
+    hooks.setupOf = [this](int) { return model::SetupChange{game, false, std::nullopt}; };
+    const auto tables = Memory().keyTables;
+    EXPECT_TRUE(keyboard().SelectProfile(1, hooks));
+    EXPECT_TRUE(loaded.empty());
+    EXPECT_EQ(Memory().keyTables, tables);
+    EXPECT_EQ(Memory().CurrentProfile(), 1);
+    std::filesystem::remove(game);
+    EXPECT_FALSE(keyboard().SelectProfile(2, hooks));
+    EXPECT_EQ(shown, std::vector<std::string>{"PROFILE_FILE_MISSING"});
+    EXPECT_EQ(Memory().CurrentProfile(), 1);
+}
+
+TEST_F(SetupSwitch, AnUploadThatFailsLeavesTheProfileAndSaysSo) {
+    rig.keyboard->UnplugAfter(3);
+    EXPECT_FALSE(keyboard().SelectProfile(1, hooks));
+    EXPECT_EQ(loaded, std::vector<std::string>{"Game.fwc (not uploaded)"});
+    ASSERT_EQ(shown.size(), 1u);
+    rig.keyboard->Plug();
+    EXPECT_EQ(Memory().CurrentProfile(), 0);
 }
 
 TEST_F(Session, EntriesAreCheckedBeforeTheyReachTheStore) {

@@ -93,6 +93,8 @@ void AddMainFrame(DialogLayout& d) {
         Button("FUNC_PROFILE3", {220, 58, 98, 32}, Face::kSegment, Icon::kNone, "TEXT:PROFILE_3"));
     d.elements.push_back(
         Button("FUNC_PROFILES", {326, 58, 36, 32}, Face::kIconButton, Icon::kProfiles));
+    d.elements.push_back(
+        Button(std::string(kProfileMenuSkinKey), {366, 58, 168, 32}, Face::kButton, Icon::kNone));
     d.elements.push_back(Button("FUNC_SWITCH", {576, 58, 124, 32}, Face::kButton, Icon::kNone,
                                 "TEXT:MAIN_SWITCH_FUNCTION_TEXT"));
     d.elements.back().group = kPanelHidden;

@@ -33,6 +33,7 @@ namespace q804 {
 
 class BusyIndicator;
 class CAboutDlg;
+class CQuorvane_DlgProfile;
 class KeyboardView;
 class LightingController;
 class LightingPanel;
@@ -119,6 +120,8 @@ class CQuorvaneDlg : public CBaseDialog {
     void BackupToFile();
     void RestoreFromFile();
     void OpenAbout();
+    // The profile manager, modally (1005).
+    void OpenProfileManager();
     void CloseEditors();
 
     // The working store changed: Apply becomes possible. Editors call this.
@@ -142,6 +145,7 @@ class CQuorvaneDlg : public CBaseDialog {
     BusyIndicator& BusyPicture() { return *busy_; }
     CPngButton* Button(int id) const;
     CAboutDlg* AboutBox() const;
+    CQuorvane_DlgProfile& ProfileManager() { return *profiles_; }
     QMenu& ProfileMenu() { return profileMenu_; }
     QMenu& BackupMenu() { return backupMenu_; }
     // Fills a tray menu as the notification area shows it.
@@ -189,9 +193,17 @@ class CQuorvaneDlg : public CBaseDialog {
     void RebuildProfileMenu();
     // False when the switch was refused.
     bool SelectProfile(int profile);
+    // The profile manager and the profile menu's rows.
+    void CreateProfileManager();
+    void SelectProfileRow(int row);
+    // Runs work on the worker thread as RunJob does and waits for it, the window's events
+    // going on meanwhile.
+    Status RunJobAndWait(const std::function<Status()>& work);
     // The keyboard view and its assignment editor.
     void CreateEditor();
     void OnProfileClicked(int profile);
+    // What follows a switch the keyboard took: buttons, lighting panel, view switch.
+    void ShowSwitchedProfile(int profile);
     void OnViewCommand(int id);
     void RestoreDefaults();
     void ToggleFlip();
@@ -231,6 +243,7 @@ class CQuorvaneDlg : public CBaseDialog {
     BusyIndicator* busy_ = nullptr;
     std::map<int, CPngButton*> buttons_;
     QPointer<CAboutDlg> about_;
+    CQuorvane_DlgProfile* profiles_ = nullptr;
     std::vector<QPointer<QWidget>> editors_;
     QMenu profileMenu_;
     QMenu backupMenu_;

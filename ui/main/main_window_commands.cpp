@@ -11,6 +11,7 @@
 #include "ui/main/keyboard_view.h"
 #include "ui/main/lighting_panel.h"
 #include "ui/main/main_window.h"
+#include "ui/main/profile_dialog.h"
 #include "ui/skin/layout/skin_keys.h"
 #include "ui/skin/skin_menu.h"
 #include "ui/skin/skin_style.h"
@@ -64,9 +65,15 @@ void CQuorvaneDlg::PlaceControls() {
         connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
         buttons_[id] = button;
     }
-    // The "Dynamic Menu" button has no place in the skin and stays hidden.
+    // The "Dynamic Menu" button opens the profile menu; a skin without a place for it keeps
+    // it hidden.
     auto* dynamicMenu = new CPngButton(paintHooks_, this);
-    dynamicMenu->hide();
+    PlaceSkinnedButton(*dynamicMenu, kProfileMenuSkinKey, mainSet);
+    dynamicMenu->setVisible(dynamicMenu->isEnabled());
+    dynamicMenu->SetCaptionStyle(true, 9, QStringLiteral("Arial Unicode MS"), Qt::white, Qt::white,
+                                 Qt::white, QColor(0x7F, 0x7F, 0x7F), Qt::white,
+                                 caption::kVCentre | caption::kSingleLine);
+    dynamicMenu->SetCaptionInsets(12, 8, 0, 0);
     connect(dynamicMenu, &QAbstractButton::clicked, this, [this] { OnCommand(kIdDynamicMenu); });
     buttons_[kIdDynamicMenu] = dynamicMenu;
 
@@ -88,6 +95,7 @@ void CQuorvaneDlg::PlaceControls() {
     busy_ = new BusyIndicator(*this);
 
     CreateEditor();
+    CreateProfileManager();
 
     ConnectMenuCommands(profileMenu_, [this](int id) { OnCommand(id); });
     ConnectMenuCommands(backupMenu_, [this](int id) { OnCommand(id); });
@@ -104,7 +112,7 @@ CPngButton* CQuorvaneDlg::Button(int id) const {
 
 void CQuorvaneDlg::OnCommand(int id) {
     if (id >= kCmdDefaultProfile && id <= kCmdLastProfile) {
-        SelectProfile(id - (kCmdDefaultProfile + 1));
+        SelectProfileRow(id - (kCmdDefaultProfile + 1));
         return;
     }
     switch (id) {
@@ -123,7 +131,12 @@ void CQuorvaneDlg::OnCommand(int id) {
                 keyboard_->onKeyClicked(1143);
             }
             break;
+        case kIdProfiles:
+            OpenProfileManager();
+            break;
         case kIdDynamicMenu:
+            // The files may have gone or changed since the menu was last filled.
+            RebuildProfileMenu();
             ShowMenuAtCursor(profileMenu_);
             break;
         case kIdLink:
@@ -200,54 +213,6 @@ void CQuorvaneDlg::ShowMenuAtCursor(QMenu& menu) {
     menu.popup(QCursor::pos());
 }
 
-void CQuorvaneDlg::RebuildProfileMenu() {
-    profileMenu_.clear();
-    AddMenuCommand(profileMenu_, kCmdDefaultProfile, Q(context_.Text("DEFAULT_PROFILE_NAME")));
-    profileMenu_.addSeparator();
-    // One working file serves every profile: the items share its name, the check tells them
-    // apart.
-    const std::string name =
-        context_.keyboardOpen() ? context_.session().WorkingFile().stem().string() : std::string();
-    for (int profile = 0; profile < kProfileCount; ++profile) {
-        AddMenuCommand(profileMenu_, kCmdDefaultProfile + 1 + profile, Q(name));
-    }
-    const int current = context_.keyboardOpen() ? context_.session().CachedProfile() : -1;
-    const int checkedId =
-        IsProfileIndex(current) ? kCmdDefaultProfile + 1 + current : kCmdDefaultProfile;
-    for (QAction* action : profileMenu_.actions()) {
-        action->setCheckable(MenuCommandId(action) >= 0);
-        action->setChecked(MenuCommandId(action) == checkedId);
-    }
-    if (QAction* checked = FindMenuCommand(profileMenu_, checkedId)) {
-        CPngButton* profiles = Button(kIdProfiles);
-        profiles->setText(checked->text());
-        profiles->SetTooltip(Q(context_.Text("PROFILE_TIP")) + checked->text(), true);
-    }
-}
-
-bool CQuorvaneDlg::SelectProfile(int profile) {
-    session::ProfileSwitchHooks hooks;
-    hooks.editorOpen = [this] { return EditorOpen(); };
-    hooks.changesPending = [this] { return applyPending_; };
-    hooks.askYesNo = [this](std::string_view key) {
-        return prompter_->YesNo(Q(context_.Text(key)));
-    };
-    hooks.applyNow = [this] { return ApplySync(); };
-    hooks.discardPending = [this] {
-        applyPending_ = false;
-        ++changeCount_;
-        SetApplyEnabled(false);
-    };
-    hooks.refreshView = [this] {
-        keyboard_->UpdateProfileButtons(context_.session().CachedProfile());
-        RefreshKeyLooks();
-        RebuildProfileMenu();
-    };
-    hooks.showMessage = [this](std::string_view key) { ShowText(key); };
-    hooks.showError = [this](const Error& error) { ShowError(error); };
-    return context_.session().SelectProfile(profile, hooks);
-}
-
 CAboutDlg* CQuorvaneDlg::AboutBox() const {
     return about_.data();
 }
@@ -284,6 +249,9 @@ void CQuorvaneDlg::CloseEditors() {
     }
     if (about_) {
         about_->close();
+    }
+    if (profiles_ != nullptr) {
+        profiles_->CloseIfOpen();
     }
 }
 
@@ -380,7 +348,7 @@ bool CQuorvaneDlg::ApplySync() {
 }
 
 void CQuorvaneDlg::BackupToFile() {
-    const QString path = prompter_->SaveFile(ProfileFileFilter(), QStringLiteral("fwc"));
+    const QString path = prompter_->SaveFile(ProfileFileFilter(), QStringLiteral("fwc"), QString());
     if (path.isEmpty()) {
         return;
     }
@@ -394,7 +362,7 @@ void CQuorvaneDlg::BackupToFile() {
 }
 
 void CQuorvaneDlg::RestoreFromFile() {
-    const QString path = prompter_->OpenFile(ProfileFileFilter());
+    const QString path = prompter_->OpenFile(ProfileFileFilter(), QString());
     if (path.isEmpty()) {
         return;
     }

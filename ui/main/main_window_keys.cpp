@@ -95,6 +95,10 @@ void CQuorvaneDlg::OnProfileClicked(int profile) {
     if (!SelectProfile(profile) || context_.session().CachedProfile() != profile) {
         return;  // refused: the buttons stay as they were
     }
+    ShowSwitchedProfile(profile);
+}
+
+void CQuorvaneDlg::ShowSwitchedProfile(int profile) {
     lighting_->OnProfileSelected(profile);
     keyboard_->UpdateProfileButtons(profile);
     colourSelectMode_ = false;

@@ -34,13 +34,14 @@ bool DialogPrompter::YesNo(const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
-QString DialogPrompter::OpenFile(const QString& filter) {
-    return QFileDialog::getOpenFileName(parent_, QString(), QString(), filter, nullptr,
+QString DialogPrompter::OpenFile(const QString& filter, const QString& initialPath) {
+    return QFileDialog::getOpenFileName(parent_, QString(), initialPath, filter, nullptr,
                                         QFileDialog::ReadOnly);
 }
 
-QString DialogPrompter::SaveFile(const QString& filter, const QString& defaultSuffix) {
-    QFileDialog dialog(parent_, QString(), QString(), filter);
+QString DialogPrompter::SaveFile(const QString& filter, const QString& defaultSuffix,
+                                 const QString& initialPath) {
+    QFileDialog dialog(parent_, QString(), initialPath, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setFileMode(QFileDialog::AnyFile);

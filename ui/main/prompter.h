@@ -20,10 +20,12 @@ class Prompter {
     virtual bool OkCancel(const QString& text, const QString& title, bool english) = 0;
     // Yes / No with No preselected; true for Yes.
     virtual bool YesNo(const QString& text) = 0;
-    // The chosen file, or an empty text when the user cancelled.
-    virtual QString OpenFile(const QString& filter) = 0;
+    // The chosen file, or an empty text when the user cancelled. `initialPath` (may be
+    // empty) names the folder and file the dialog starts with.
+    virtual QString OpenFile(const QString& filter, const QString& initialPath) = 0;
     // The chosen file (with the default suffix added when it has none), or an empty text.
-    virtual QString SaveFile(const QString& filter, const QString& defaultSuffix) = 0;
+    virtual QString SaveFile(const QString& filter, const QString& defaultSuffix,
+                             const QString& initialPath) = 0;
 };
 
 // Message boxes and file dialogs of the desktop.
@@ -34,8 +36,9 @@ class DialogPrompter : public Prompter {
     void Message(const QString& text, const QString& title) override;
     bool OkCancel(const QString& text, const QString& title, bool english) override;
     bool YesNo(const QString& text) override;
-    QString OpenFile(const QString& filter) override;
-    QString SaveFile(const QString& filter, const QString& defaultSuffix) override;
+    QString OpenFile(const QString& filter, const QString& initialPath) override;
+    QString SaveFile(const QString& filter, const QString& defaultSuffix,
+                     const QString& initialPath) override;
 
   private:
     QWidget* parent_;

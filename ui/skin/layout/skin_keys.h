@@ -34,13 +34,15 @@ inline std::string GKeySkinKey(int number) {
 inline constexpr int kGKeyCount = 9;
 
 inline constexpr auto kMainImageButtonKeys = std::to_array<std::string_view>({
-    "ZELTRA_LINK",   "FUNC_PROFILES", "FUNC_MACRO",       "CONTROL_OK",    "CONTROL_CANCEL",
-    "CONTROL_HELP",  "CONTROL_CLOSE", "CONTROL_MINIMIZE", "CONTROL_MENU",  "CONTROL2_APPLY",
-    "LOCK_CAPS",     "LOCK_NUM",      "LOCK_SCROLL",      "LOCK_AB",       "FLIP_0",
-    "FLIP_1",        "FLIP_2",        "ZELTRA_VER",       "FUNC_PROFILE1", "FUNC_PROFILE2",
-    "FUNC_PROFILE3", "FUNC_DEFAULT",  "FUNC_SWITCH",      "FUNC_REPORT1",  "FUNC_REPORT2",
-    "FUNC_REPORT3",  "FUNC_REPORT4",  "KEY_FN",
+    "ZELTRA_LINK",   "FUNC_PROFILES", "FUNC_MACRO",       "CONTROL_OK",        "CONTROL_CANCEL",
+    "CONTROL_HELP",  "CONTROL_CLOSE", "CONTROL_MINIMIZE", "CONTROL_MENU",      "CONTROL2_APPLY",
+    "LOCK_CAPS",     "LOCK_NUM",      "LOCK_SCROLL",      "LOCK_AB",           "FLIP_0",
+    "FLIP_1",        "FLIP_2",        "ZELTRA_VER",       "FUNC_PROFILE1",     "FUNC_PROFILE2",
+    "FUNC_PROFILE3", "FUNC_DEFAULT",  "FUNC_SWITCH",      "FUNC_REPORT1",      "FUNC_REPORT2",
+    "FUNC_REPORT3",  "FUNC_REPORT4",  "KEY_FN",           "FUNC_PROFILE_MENU",
 });
+// The profile menu's button ("Dynamic Menu", 1009), labelled with the current profile file.
+inline constexpr std::string_view kProfileMenuSkinKey = "FUNC_PROFILE_MENU";
 
 // Controls placed by position and size only: the R, G, B fields and the lighting panel.
 inline constexpr auto kMainControlKeys = std::to_array<std::string_view>({

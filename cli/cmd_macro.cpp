@@ -1,0 +1,413 @@
+// q804ctl macro: the macros of the working configuration listed, exported to a file,
+// imported from one and deleted, under the editor's rules, and written to the keyboard as
+// Apply does.
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "cli/arguments.h"
+#include "cli/assignment_text.h"
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/json_writer.h"
+#include "cli/macro_text.h"
+#include "cli/model_session.h"
+#include "common/file_io.h"
+#include "common/file_target.h"
+#include "common/text_format.h"
+#include "common/utf.h"
+#include "model/editor/macro_list.h"
+#include "model/editor/macro_rules.h"
+#include "model/macro_area.h"
+
+namespace q804::cli {
+
+namespace {
+
+namespace editor = model::editor;
+
+constexpr std::string_view kMacroHelp =
+    "Usage: q804ctl [--simulate[=STATE_FILE]] macro SUBCOMMAND ...\n"
+    "\n"
+    "The macros of the working configuration, shared by all three profiles.\n"
+    "\n"
+    "  macro list [--json]                 the macros: id, name and number of actions\n"
+    "  macro export ID [FILE] [--json]     a macro as text (or JSON), to FILE or standard\n"
+    "                                      output\n"
+    "  macro import FILE|- [--replace ID] [--json]\n"
+    "                                      adds the macro a file (- for standard input)\n"
+    "                                      holds, or replaces macro ID keeping its id, and\n"
+    "                                      prints its id (--json: {\"id\": N})\n"
+    "  macro delete ID [--force]           deletes a macro; while keys play it, only with\n"
+    "                                      --force, which returns them to their factory\n"
+    "                                      function\n"
+    "\n"
+    "Import and delete save the working configuration and write it to the keyboard, as\n"
+    "Apply does. 'q804ctl assign KEY macro:ID[:LOOPS]' gives a key the macro.\n"
+    "\n"
+    "The text format: a 'name = ...' line, then one action per line: the key as\n"
+    "'q804ctl keys' lists it (or Left Button, Right Button, Middle Button), down or up,\n"
+    "and the delay in ms until the next action; '#' starts a comment. For example:\n"
+    "\n"
+    "  name = \"Copy\"\n"
+    "  Ctrl down 20\n"
+    "  C down 20\n"
+    "  C up 20\n"
+    "  Ctrl up 0\n"
+    "\n"
+    "The JSON format: {\"name\": \"...\", \"actions\": [{\"key\": \"NAME\", \"event\": "
+    "\"down\"|\"up\",\n"
+    "\"delay_ms\": N}, ...]}. Import takes either. Delays are rounded down to steps of 10 ms\n"
+    "and at most 40000; a macro has at most 2000 actions and a name of at most 249\n"
+    "characters; there are at most 100 macros. An unknown key, a key the keyboard cannot\n"
+    "play or a malformed line is refused with its line number, and nothing is changed.\n"
+    "\n";
+
+constexpr OptionSpec kListOptions[] = {{"help", false}, {"json", false}};
+constexpr OptionSpec kImportOptions[] = {{"help", false}, {"json", false}, {"replace", true}};
+constexpr OptionSpec kDeleteOptions[] = {{"help", false}, {"force", false}};
+
+// A macro file larger than this is not one: 2000 actions take some 100 KB even as JSON.
+constexpr std::uintmax_t kMaxMacroFileBytes = 4 * 1024 * 1024;
+
+std::optional<std::uint16_t> MacroId(std::string_view text) {
+    const auto id = NumberIn(text, 1, editor::kMaxMacroId);
+    return id ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*id)) : std::nullopt;
+}
+
+int NoSuchMacro(CliContext& context, std::string_view command, std::uint16_t id) {
+    return UsageError(context, command,
+                      "the working configuration has no macro " + std::to_string(id) +
+                          " (see 'q804ctl macro list')");
+}
+
+// "A (profile 1), G2 (profile 3)".
+std::string KeysOfEntries(const std::vector<int>& entries) {
+    std::string text;
+    for (int e : entries) {
+        text += (text.empty() ? "" : ", ") + SlotName(e % model::kSlotsPerProfile) + " (profile " +
+                std::to_string(e / model::kSlotsPerProfile + 1) + ")";
+    }
+    return text;
+}
+
+// The working configuration with its macros copied for editing; nothing when the keyboard
+// or the working file cannot be had (the reason is printed).
+class MacroSession {
+  public:
+    explicit MacroSession(CliContext& context) : context_(context), session_(context) {
+        if (session_.ok() && session_.LoadWorkingFile()) {
+            macros.Load(working());
+            ready_ = true;
+        }
+    }
+    bool ready() const { return ready_; }
+    int exitCode() const { return session_.exitCode(); }
+    model::WorkingStore& working() { return session_.keyboard().store().working; }
+
+    // The copies into the working store, the working file saved and everything written to
+    // the keyboard. All three profiles go when keys outside the current one changed or the
+    // macros after a deleted one moved up.
+    int SaveAndUpload(bool positionsMoved) {
+        const editor::SaveBackOutcome outcome = macros.SaveBack(working());
+        if (!outcome.saved) {
+            return context_.Fail(Error{"out of memory for the macros", ErrorCode::kOutOfMemory});
+        }
+        const int current = session_.keyboard().CurrentProfile();
+        bool allProfiles = positionsMoved || current < 0;
+        for (int e : outcome.changedEntries) {
+            allProfiles = allProfiles || e / model::kSlotsPerProfile != current;
+        }
+        if (Status applied = session_.keyboard().Apply(allProfiles); !applied) {
+            context_.err() << "q804ctl: writing to the keyboard failed\n";
+            return session_.Fail(applied.error());
+        }
+        return kExitOk;
+    }
+
+    // Whether the macros as they are now still fit the keyboard (when its size is known).
+    Status Fits() {
+        const unsigned capacity = session_.keyboard().deviceState().macroCapacity.load();
+        if (capacity == 0) {
+            return Status::Ok();
+        }
+        std::vector<model::MacroRecord> records;
+        for (const editor::MacroChoice& macro : macros.macros()) {
+            records.push_back(editor::RecordOfChoice(macro));
+        }
+        const std::size_t needed = model::MacroAreaSizes(records).withoutNames;
+        if (needed > capacity) {
+            return Error{"the macros would need " + std::to_string(needed) +
+                             " bytes; the keyboard holds " + std::to_string(capacity),
+                         ErrorCode::kRefused, "EXTRA_MACRO_TOO_LONG"};
+        }
+        return Status::Ok();
+    }
+
+    editor::MacroList macros;
+
+  private:
+    CliContext& context_;
+    ModelSession session_;
+    bool ready_ = false;
+};
+
+// A refusal that leaves everything as it was: the language text when it has one, then
+// the detail; a usage error's exit code.
+int Refuse(CliContext& context, std::string_view command, const Error& error) {
+    if (!error.languageKey.empty()) {
+        context.PrintMessage(error.languageKey, error.argument);
+    }
+    context.err() << "q804ctl " << command << ": " << error.message << '\n';
+    return kExitUsage;
+}
+
+int RunMacroList(CliContext& context, std::span<const std::string> args) {
+    int exitCode = kExitOk;
+    auto parsed = ParseOptions(context, "macro list", args, kListOptions, kMacroHelp, exitCode);
+    if (!parsed) {
+        return exitCode;
+    }
+    if (auto problem = PositionalProblem(parsed->positional, 0, "")) {
+        return UsageError(context, "macro list", *problem);
+    }
+    MacroSession session(context);
+    if (!session.ready()) {
+        return session.exitCode();
+    }
+    const auto& macros = session.macros.macros();
+    if (parsed->Has("json")) {
+        JsonWriter json;
+        json.BeginArray();
+        for (const editor::MacroChoice& macro : macros) {
+            json.BeginObject()
+                .Key("id")
+                .Number(macro.id)
+                .Key("name")
+                .String(Utf16ToUtf8(macro.name))
+                .Key("actions")
+                .Number(static_cast<std::int64_t>(macro.actions.size()))
+                .EndObject();
+        }
+        json.EndArray();
+        context.out() << json.text() << '\n';
+        return kExitOk;
+    }
+    if (macros.empty()) {
+        context.out() << "No macros.\n";
+    }
+    for (const editor::MacroChoice& macro : macros) {
+        context.out() << macro.id << "  " << Utf16ToUtf8(macro.name) << "  ("
+                      << macro.actions.size()
+                      << (macro.actions.size() == 1 ? " action" : " actions") << ", loop count "
+                      << static_cast<int>(macro.loopCount) << ")\n";
+    }
+    return kExitOk;
+}
+
+int RunMacroExport(CliContext& context, std::span<const std::string> args) {
+    int exitCode = kExitOk;
+    auto parsed = ParseOptions(context, "macro export", args, kListOptions, kMacroHelp, exitCode);
+    if (!parsed) {
+        return exitCode;
+    }
+    const auto& positional = parsed->positional;
+    if (positional.empty() || positional.size() > 2) {
+        return UsageError(context, "macro export",
+                          positional.empty() ? "give the macro's id"
+                                             : "unexpected argument '" + positional[2] + "'");
+    }
+    const auto id = MacroId(positional[0]);
+    if (!id) {
+        return UsageError(context, "macro export", "a macro id is 1-100");
+    }
+    const bool toFile = positional.size() == 2 && positional[1] != "-";
+    if (positional.size() == 2 && positional[1].empty()) {
+        return UsageError(context, "macro export", "the file name is empty");
+    }
+    MacroSession session(context);
+    if (!session.ready()) {
+        return session.exitCode();
+    }
+    const auto position = session.macros.PositionOfId(*id);
+    if (!position) {
+        return NoSuchMacro(context, "macro export", *id);
+    }
+    const editor::MacroChoice& macro = session.macros.macros()[*position];
+    const std::string content = parsed->Has("json") ? MacroFileJson(macro.name, macro.actions)
+                                                    : MacroFileText(macro.name, macro.actions);
+    if (!toFile) {
+        context.out() << content;
+        return kExitOk;
+    }
+    auto target = WritableFileTarget(positional[1]);
+    if (!target) {
+        return context.Fail(target.error());
+    }
+    if (Status written = WriteFileAtomically(target.value(), content); !written) {
+        return context.Fail(written.error());
+    }
+    return kExitOk;
+}
+
+// The whole of a file, or of standard input for "-".
+Result<std::string> ReadInput(CliContext& context, const std::string& source) {
+    if (source != "-") {
+        auto bytes = ReadRegularFile(source, kMaxMacroFileBytes);
+        if (!bytes) {
+            Error error = bytes.error();
+            error.code = ErrorCode::kFile;
+            return error;
+        }
+        return std::string(bytes.value().begin(), bytes.value().end());
+    }
+    std::string text;
+    char buffer[4096];
+    while (context.in().read(buffer, sizeof buffer) || context.in().gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(context.in().gcount()));
+        if (text.size() > kMaxMacroFileBytes) {
+            return Error{"standard input holds more than a macro file can", ErrorCode::kFile};
+        }
+    }
+    if (context.in().bad()) {
+        return Error{"standard input cannot be read", ErrorCode::kFile};
+    }
+    return text;
+}
+
+int RunMacroImport(CliContext& context, std::span<const std::string> args) {
+    int exitCode = kExitOk;
+    auto parsed = ParseOptions(context, "macro import", args, kImportOptions, kMacroHelp, exitCode);
+    if (!parsed) {
+        return exitCode;
+    }
+    if (auto problem = PositionalProblem(parsed->positional, 1,
+                                         "give the macro file (- for "
+                                         "standard input)")) {
+        return UsageError(context, "macro import", *problem);
+    }
+    std::optional<std::uint16_t> replace;
+    if (auto value = parsed->Value("replace"); value && !(replace = MacroId(*value))) {
+        return UsageError(context, "macro import", "--replace takes a macro id, 1-100");
+    }
+    const std::string& source = parsed->positional[0];
+    const std::string sourceName = source == "-" ? "standard input" : source;
+    Result<std::string> content = ReadInput(context, source);
+    if (!content) {
+        return context.Fail(content.error());
+    }
+    Result<MacroFile> read = ReadMacroFile(content.value());
+    if (!read) {
+        return Refuse(context, "macro import",
+                      Error{sourceName + ": " + read.error().message, read.error().code,
+                            read.error().languageKey, read.error().argument});
+    }
+    MacroFile& file = read.value();
+    const bool named = file.name && !file.name->empty();
+
+    MacroSession session(context);
+    if (!session.ready()) {
+        return session.exitCode();
+    }
+    std::size_t position = 0;
+    if (replace) {
+        const auto found = session.macros.PositionOfId(*replace);
+        if (!found) {
+            return NoSuchMacro(context, "macro import", *replace);
+        }
+        position = *found;
+        if (named) {
+            session.macros.Rename(position, *file.name);
+        }
+    } else {
+        const std::u16string name = named ? *file.name
+                                          : session.macros.NextName(Utf8ToUtf16(
+                                                context.Language().LangText("MACRO_NEW_PREFIX")));
+        Result<std::size_t> added = session.macros.Insert(session.macros.size(), name);
+        if (!added) {
+            return Refuse(context, "macro import", added.error());
+        }
+        position = added.value();
+    }
+    session.macros.SetActions(position, std::move(file.actions));
+    if (Status fits = session.Fits(); !fits) {
+        return Refuse(context, "macro import", fits.error());
+    }
+
+    const Error clamped = editor::DelayClampedWarning();
+    for (int line : file.clampedLines) {
+        context.err() << "q804ctl: " << sourceName << ": line " << line << ": "
+                      << FormatText(context.Language().LangText(clamped.languageKey),
+                                    clamped.argument)
+                      << '\n';
+    }
+    const std::uint16_t id = session.macros.macros()[position].id;
+    if (int uploaded = session.SaveAndUpload(false); uploaded != kExitOk) {
+        return uploaded;
+    }
+    if (parsed->Has("json")) {
+        context.out() << JsonWriter().BeginObject().Key("id").Number(id).EndObject().text() << '\n';
+    } else {
+        context.out() << id << '\n';
+    }
+    return kExitOk;
+}
+
+int RunMacroDelete(CliContext& context, std::span<const std::string> args) {
+    int exitCode = kExitOk;
+    auto parsed = ParseOptions(context, "macro delete", args, kDeleteOptions, kMacroHelp, exitCode);
+    if (!parsed) {
+        return exitCode;
+    }
+    if (auto problem = PositionalProblem(parsed->positional, 1, "give the macro's id")) {
+        return UsageError(context, "macro delete", *problem);
+    }
+    const auto id = MacroId(parsed->positional[0]);
+    if (!id) {
+        return UsageError(context, "macro delete", "a macro id is 1-100");
+    }
+    MacroSession session(context);
+    if (!session.ready()) {
+        return session.exitCode();
+    }
+    const auto position = session.macros.PositionOfId(*id);
+    if (!position) {
+        return NoSuchMacro(context, "macro delete", *id);
+    }
+    const std::vector<int> keys = session.macros.KeysLosing(*position, session.working());
+    const bool force = parsed->Has("force");
+    if (!keys.empty() && !force) {
+        context.err() << "q804ctl macro delete: macro " << *id << " is played by "
+                      << KeysOfEntries(keys)
+                      << "; with --force those keys return to their factory function and the "
+                         "macro is deleted\n";
+        return kExitUsage;
+    }
+    (void)session.macros.Delete(*position, session.working(),
+                                [force](std::string_view) { return force; });
+    if (int uploaded = session.SaveAndUpload(true); uploaded != kExitOk) {
+        return uploaded;
+    }
+    for (int e : keys) {
+        context.out() << SlotName(e % model::kSlotsPerProfile) << " in profile "
+                      << e / model::kSlotsPerProfile + 1 << " -> default\n";
+    }
+    context.out() << "Macro " << *id << " deleted\n";
+    return kExitOk;
+}
+
+constexpr Subcommand kSubcommands[] = {
+    {"list", RunMacroList},
+    {"export", RunMacroExport},
+    {"import", RunMacroImport},
+    {"delete", RunMacroDelete},
+};
+
+}  // namespace
+
+int RunMacro(CliContext& context, std::span<const std::string> args) {
+    return RunSubcommand(context, "macro", args, kSubcommands, kMacroHelp);
+}
+
+}  // namespace q804::cli

@@ -1,0 +1,182 @@
+// The main window's profiles: the profile menu, the profile switch with the setup a profile
+// file brings, and the profile manager.
+
+#include <QEventLoop>
+#include <memory>
+
+#include "model/profile_list.h"
+#include "model/profiles.h"
+#include "ui/main/keyboard_view.h"
+#include "ui/main/main_window.h"
+#include "ui/main/profile_dialog.h"
+#include "ui/skin/skin_menu.h"
+
+namespace q804 {
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A file name as a menu shows it: '&' would mark a shortcut.
+QString MenuText(const std::string& name) {
+    QString text = QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+}  // namespace
+
+void CQuorvaneDlg::CreateProfileManager() {
+    ProfileDialogServices services{
+        .context = context_,
+        .paintHooks = paintHooks_,
+        .prompter = options_.prompter,
+    };
+    services.selectRow = [this](int row) {
+        if (!SelectProfile(row) || context_.session().CachedProfile() != row) {
+            return false;
+        }
+        ShowSwitchedProfile(row);
+        return true;
+    };
+    services.listSaved = [this] { RebuildProfileMenu(); };
+    services.openHelp = [this] { OnCommand(kIdHelp); };
+    profiles_ = new CQuorvane_DlgProfile(std::move(services), this);
+    connect(this, &CQuorvaneDlg::relabelled, profiles_, &CQuorvane_DlgProfile::Relabel);
+}
+
+void CQuorvaneDlg::OpenProfileManager() {
+    if (profiles_->Run() < 0 && profiles_->OpenCount() == 0) {
+        Log("profile manager not opened");
+    }
+}
+
+void CQuorvaneDlg::RebuildProfileMenu() {
+    profileMenu_.clear();
+    AddMenuCommand(profileMenu_, kCmdDefaultProfile, Q(context_.Text("DEFAULT_PROFILE_NAME")));
+    profileMenu_.addSeparator();
+    const model::ProfileListing listing =
+        model::ReadProfileListing(context_.appProfile, context_.perUser);
+    const std::filesystem::path working = model::ProfileFilePath(context_.perUser, 0);
+    const int current = context_.keyboardOpen() ? context_.session().CachedProfile() : -1;
+    int checkedId = kCmdDefaultProfile;
+    for (std::size_t i = 0; i < listing.rows.size(); ++i) {
+        const int row = static_cast<int>(i);
+        const std::filesystem::path& file = listing.rows[i];
+        QString text = MenuText(model::ProfileRowName(file));
+        bool usable = true;
+        // The working file stands for what the keyboard holds; other files may have gone or
+        // been damaged since they were listed.
+        if (!model::SameProfileFile(file, working)) {
+            const model::ProfileFileState state = model::CheckProfileFile(file);
+            usable = state == model::ProfileFileState::kUsable;
+            if (!usable) {
+                text += QLatin1Char(' ') + Q(context_.Text(model::ProfileStateMark(state)));
+            }
+        }
+        QAction* item = AddMenuCommand(profileMenu_, kCmdDefaultProfile + 1 + row, text);
+        // Rows past the keyboard's three profiles are listed but stand for none.
+        item->setEnabled(usable && IsProfileIndex(row));
+        if (row == current) {
+            checkedId = kCmdDefaultProfile + 1 + row;
+        }
+    }
+    for (QAction* action : profileMenu_.actions()) {
+        action->setCheckable(MenuCommandId(action) >= 0);
+        action->setChecked(MenuCommandId(action) == checkedId);
+    }
+    if (QAction* checked = FindMenuCommand(profileMenu_, checkedId)) {
+        QString name = checked->text();
+        name.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        const QString tooltip = Q(context_.Text("PROFILE_TIP")) + name;
+        CPngButton* profiles = Button(kIdProfiles);
+        profiles->setText(name);
+        profiles->SetTooltip(tooltip, true);
+        CPngButton* menu = Button(kIdDynamicMenu);
+        menu->setText(name + QStringLiteral("  \u25BE"));
+        menu->SetTooltip(tooltip, true);
+    }
+}
+
+bool CQuorvaneDlg::SelectProfile(int profile) {
+    session::ProfileSwitchHooks hooks;
+    hooks.editorOpen = [this] { return EditorOpen(); };
+    hooks.changesPending = [this] {
+        return applyPending_ || (profiles_ != nullptr && profiles_->IsChanged());
+    };
+    hooks.askYesNo = [this](std::string_view key) {
+        return prompter_->YesNo(Q(context_.Text(key)));
+    };
+    hooks.applyNow = [this] { return ApplySync(); };
+    hooks.discardPending = [this] {
+        applyPending_ = false;
+        ++changeCount_;
+        SetApplyEnabled(false);
+    };
+    hooks.profileSelected = [this](int selected) {
+        if (profiles_ != nullptr && profiles_->OpenCount() > 0) {
+            profiles_->MarkActiveRow(selected);
+        }
+    };
+    hooks.refreshView = [this] {
+        keyboard_->UpdateProfileButtons(context_.session().CachedProfile());
+        RefreshKeyLooks();
+        RebuildProfileMenu();
+    };
+    hooks.showMessage = [this](std::string_view key) { ShowText(key); };
+    hooks.showError = [this](const Error& error) { ShowError(error); };
+    hooks.setupOf = [this](int row) {
+        return model::SetupChangeFor(
+            model::ReadProfileListing(context_.appProfile, context_.perUser),
+            context_.session().WorkingFile(), row);
+    };
+    hooks.runLong = [this](const std::function<Status()>& work) { return RunJobAndWait(work); };
+    hooks.setupLoaded = [this](const std::filesystem::path& file, const Status& uploaded) {
+        if (Status kept = model::WriteLoadedProfileFile(context_.appProfile, file); !kept) {
+            context_.log.Warn("the profile file in use could not be noted: " +
+                              kept.error().message);
+        }
+        Log("profile file " + file.string() + (uploaded ? " loaded" : " loaded, upload failed"));
+        RefreshKeyLooks();
+        // A setup the keyboard did not take stays pending, so Apply can retry it.
+        ++changeCount_;
+        applyPending_ = !uploaded.ok();
+        SetApplyEnabled(applyPending_);
+    };
+    return context_.session().SelectProfile(profile, hooks);
+}
+
+void CQuorvaneDlg::SelectProfileRow(int row) {
+    if (row >= kProfileCount) {
+        // Their menu items are disabled; a command that names one anyway changes nothing.
+        ShowText("PROFILE_ROW_NOT_ONBOARD");
+        return;
+    }
+    if (!SelectProfile(row) || row < 0 || context_.session().CachedProfile() != row) {
+        return;
+    }
+    ShowSwitchedProfile(row);
+}
+
+Status CQuorvaneDlg::RunJobAndWait(const std::function<Status()>& work) {
+    auto outcome = std::make_shared<Status>(
+        Error{"the keyboard is busy with other work", ErrorCode::kRefused});
+    bool finished = false;
+    QEventLoop loop;
+    const bool started = RunJob(
+        [outcome, work]() -> int {
+            *outcome = work();
+            return outcome->ok() ? 1 : 0;
+        },
+        [&finished, &loop](int) {
+            finished = true;
+            loop.quit();
+        });
+    if (started && !finished) {
+        loop.exec();
+    }
+    return *outcome;
+}
+
+}  // namespace q804

@@ -9,7 +9,7 @@
 
 namespace q804 {
 
-inline constexpr std::array<std::string_view, 123> kTextKeys = {
+inline constexpr std::array<std::string_view, 124> kTextKeys = {
     // Assignment editor and key tooltips
     "A_BOTTOM",
     "A_CLEAR",
@@ -113,6 +113,7 @@ inline constexpr std::array<std::string_view, 123> kTextKeys = {
     "MAIN_MENU_PROMPT",
     "MAIN_MINIMIZE_PROMPT",
     "MAIN_NO_DEVICE_PROMPT",
+    "FIRMWARE_UPDATE_NOTICE",
     "MAIN_PROMPT_DEFAULT",
     "MAIN_PROMPT_INPORT",
     "MAIN_SWITCH_FUNCTION_TEXT",

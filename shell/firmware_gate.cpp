@@ -24,4 +24,18 @@ bool UpdaterAvailable(const std::filesystem::path& helpDir) {
     return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
 }
 
+std::string FirmwareVersionText(std::uint16_t version) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    const unsigned major = version >> 8;
+    if (major >= 16) {
+        text += kDigits[major >> 4];
+    }
+    text += kDigits[major & 0xF];
+    text += '.';
+    text += kDigits[(version >> 4) & 0xF];
+    text += kDigits[version & 0xF];
+    return text;
+}
+
 }  // namespace q804

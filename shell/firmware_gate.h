@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "session/keyboard_session.h"
 
@@ -24,6 +25,10 @@ std::uint16_t ReadFirmwareVersion(session::KeyboardSession& session);
 constexpr bool FirmwareTooOld(std::uint16_t version) {
     return version != 0 && version < kRequiredFirmwareVersion;
 }
+
+// A version as the maker writes it: the high byte, a point, the low byte in two hex digits
+// (0x0109 is "1.09").
+std::string FirmwareVersionText(std::uint16_t version);
 
 // The updater in the help folder, when it is there as an executable file.
 std::filesystem::path UpdaterPath(const std::filesystem::path& helpDir);

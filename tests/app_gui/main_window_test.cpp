@@ -166,7 +166,18 @@ TEST_P(FirmwareGateTest, OldFirmwarePromptsAndEnds) {
         ::chmod(updater.c_str(), 0755);
     }
     rig.Init();
-    if (c.prompted) {
+    if (c.prompted && !c.updaterPresent) {
+        // No updater that can run here: a notice of both versions, no OK/Cancel offer.
+        ASSERT_TRUE(rig.WaitFor([&] { return !rig.exitCodes.empty(); }));
+        EXPECT_EQ(rig.exitCodes, std::vector<int>{0});
+        EXPECT_TRUE(rig.prompter.okCancelPrompts.isEmpty());
+        ASSERT_EQ(rig.prompter.messages.size(), 1);
+        const QString notice = rig.prompter.messages[0];
+        EXPECT_TRUE(notice.contains(" 1.00;")) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(" 1.09 ")) << notice.toStdString();
+        EXPECT_TRUE(notice.contains("KB-UPDATE-0109.exe")) << notice.toStdString();
+        EXPECT_EQ(rig.trayShownAtExit, std::vector<bool>{false});
+    } else if (c.prompted) {
         ASSERT_TRUE(rig.WaitFor([&] { return !rig.exitCodes.empty(); }));
         EXPECT_EQ(rig.exitCodes, std::vector<int>{0});
         ASSERT_EQ(rig.prompter.okCancelPrompts.size(), 1);
@@ -193,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
     Versions, FirmwareGateTest,
     ::testing::Values(FirmwareCase{0x0108, false, true, true, false},  // Cancel
                       FirmwareCase{0x0108, true, true, true, true},    // OK: updater runs
-                      FirmwareCase{0x0100, true, false, true, false},  // OK, no updater
+                      FirmwareCase{0x0100, true, false, true, false},  // no updater: notice
                       FirmwareCase{0x0109, true, true, false, false},
                       FirmwareCase{0x0000, true, true, false, false}));  // unknown version
 
@@ -207,7 +218,7 @@ TEST(FirmwareGate, OldKeyboardPluggedInLaterEndsTheRunningProgram) {
     });
     rig.keyboard->Plug();
     ASSERT_TRUE(rig.WaitFor([&] { return !rig.exitCodes.empty(); }));
-    EXPECT_EQ(rig.prompter.okCancelPrompts.size(), 1);
+    EXPECT_EQ(rig.prompter.messages.size(), 1) << "the notice: no updater can run here";
     // The icon goes before the program ends, so none is left behind in the tray.
     EXPECT_EQ(rig.trayShownAtExit, std::vector<bool>{false});
     EXPECT_EQ(rig.exitCodes, std::vector<int>{0});

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -87,6 +88,9 @@ TEST_P(ShippedLanguage, OnlyFormatKeysCarryAConversion) {
         "PROFILE_DELETE_ACTIVE_PROMPT", "PROFILE_LIST_FULL", "PROFILE_FILE_MISSING",
         "PROFILE_FILE_UNREADABLE", "PROFILE_NEW_FAILED", "PROFILE_FILE_IN_USE",
         "PROFILE_KEEP_FAILED", "PROFILE_LIST_NOT_SAVED"};
+    // The firmware notice names the keyboard's version, then the one it needs, each filled in
+    // turn.
+    const std::map<std::string, long> twoConversions = {{"FIRMWARE_UPDATE_NOTICE", 2}};
     const IniDocument file = LoadShipped(GetParam());
     static const std::regex conversion(R"(%[-+ #0]*[0-9]*(\.[0-9]+)?[hlLqjzt]*[diouxXcsSn])");
     for (const char* section : {"TEXT", "LIGHT", "MODE"}) {
@@ -95,8 +99,10 @@ TEST_P(ShippedLanguage, OnlyFormatKeysCarryAConversion) {
             const auto count =
                 std::distance(std::sregex_iterator(value.begin(), value.end(), conversion),
                               std::sregex_iterator());
-            EXPECT_EQ(count, formats.count(key) ? 1 : 0)
-                << GetParam() << " " << key << "=" << value;
+            const long expected = twoConversions.contains(key) ? twoConversions.at(key)
+                                  : formats.count(key)         ? 1
+                                                               : 0;
+            EXPECT_EQ(count, expected) << GetParam() << " " << key << "=" << value;
             EXPECT_EQ(value.find("%n"), std::string::npos) << key;
         }
     }

@@ -23,6 +23,15 @@ TEST(FirmwareGate, OnlyKnownOldVersionsAreStopped) {
     }
 }
 
+TEST(FirmwareGate, VersionsAreWrittenAsTheMakerWritesThem) {
+    const std::pair<std::uint16_t, const char*> cases[] = {
+        {0x0109, "1.09"}, {0x0100, "1.00"}, {0x0001, "0.01"}, {0x02A5, "2.A5"}, {0x1F0C, "1F.0C"},
+    };
+    for (const auto& [version, text] : cases) {
+        EXPECT_EQ(FirmwareVersionText(version), text) << std::hex << version;
+    }
+}
+
 TEST(FirmwareGate, ReadsTheVersionAndTreatsAFailedReadAsUnknown) {
     testing::SessionRig rig({.firmwareVersion = 0x0108});
     EXPECT_EQ(ReadFirmwareVersion(*rig.session), 0x0108);

@@ -304,18 +304,32 @@ void CQuorvaneDlg::CheckFirmware() {
         return;
     }
     QThread::msleep(10);
+    const std::filesystem::path help = context_.paths.helpDir;
+    if (!UpdaterAvailable(help)) {
+        // The maker's updater is a Windows program: where it cannot run, the user learns
+        // what the keyboard has and needs instead of being offered a button that does nothing.
+        std::string notice =
+            FormatText(context_.Text("FIRMWARE_UPDATE_NOTICE"), FirmwareVersionText(version));
+        notice = FormatText(notice, FirmwareVersionText(kRequiredFirmwareVersion));
+        Log("firmware-notice");
+        prompter_->Message(QString::fromStdString(notice),
+                           QString::fromLatin1(kFirmwarePromptTitle));
+        EndForOldFirmware();
+        return;
+    }
     const bool ok = prompter_->OkCancel(QString::fromLatin1(kFirmwarePromptText),
                                         QString::fromLatin1(kFirmwarePromptTitle), true);
     if (ok) {
         QThread::msleep(10);
-        const std::filesystem::path help = context_.paths.helpDir;
-        if (UpdaterAvailable(help)) {
-            const bool started = options_.hooks.startDetached(
-                QString::fromStdString(UpdaterPath(help).string()),
-                {QString::fromLatin1(kUpdaterArgument)}, QString::fromStdString(help.string()));
-            Log(started ? "updater started" : "updater failed");
-        }
+        const bool started = options_.hooks.startDetached(
+            QString::fromStdString(UpdaterPath(help).string()),
+            {QString::fromLatin1(kUpdaterArgument)}, QString::fromStdString(help.string()));
+        Log(started ? "updater started" : "updater failed");
     }
+    EndForOldFirmware();
+}
+
+void CQuorvaneDlg::EndForOldFirmware() {
     tray_->Remove();
     context_.shell.trayIconId.store(0);
     Log("firmware-exit");

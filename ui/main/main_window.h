@@ -181,6 +181,7 @@ class CQuorvaneDlg : public CBaseDialog {
     void OnProfileRefresh();
     void OnGBankChanged();
     void CheckFirmware();
+    void EndForOldFirmware();
     void Relabel(int languageIndex);
     // Device notifications (service thread).
     void OnConsumerCode(std::uint16_t code);

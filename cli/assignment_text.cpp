@@ -90,7 +90,9 @@ std::string TargetOf(const AssignmentEntry& entry) {
         case AssignmentType::kLaunchProgram:
             return "program";
         case AssignmentType::kMacro:
-            return "macro:" + std::to_string(entry.value) + ":" + std::to_string(entry.extra);
+            // 0: the count was not given, and the macro plays its own.
+            return "macro:" + std::to_string(entry.value) +
+                   (entry.extra != 0 ? ":" + std::to_string(entry.extra) : std::string());
         case AssignmentType::kStopMacro:
             return "stop-macro";
         case AssignmentType::kTextBlock:
@@ -160,9 +162,12 @@ Result<AssignmentEntry> ParseTarget(std::string_view target, int slot) {
     } else if (SameLetters(kind, "macro")) {
         const std::size_t second = rest.find(':');
         const auto id = ParseNumber(rest.substr(0, second));
-        const auto loops = second == std::string_view::npos ? std::optional<unsigned>(1)
+        // Without a count the macro keeps its own (0 here).
+        const auto loops = second == std::string_view::npos ? std::optional<unsigned>(0)
                                                             : ParseNumber(rest.substr(second + 1));
-        if (!id || *id == 0 || *id > 0xFFFF || !loops || *loops < 1 || *loops > 255) {
+        const bool loopsGiven = second != std::string_view::npos;
+        if (!id || *id == 0 || *id > 0xFFFF || !loops || (loopsGiven && *loops < 1) ||
+            *loops > 255) {
             return Error{"a macro target is macro:ID or macro:ID:LOOPS with LOOPS 1-255"};
         }
         entry = Typed(AssignmentType::kMacro, *id);

@@ -292,13 +292,20 @@ Status KeyboardSession::SetEntry(int profile, int slot, model::AssignmentEntry e
     }
     auto lock = store_.working.Lock();
     if (entry.kind() == model::AssignmentType::kMacro) {
-        const auto& macros = store_.working.macros();
-        const bool known =
-            std::any_of(macros.begin(), macros.end(),
-                        [&](const model::MacroRecord& m) { return m.id() == entry.value; });
-        if (!known) {
+        auto& macros = store_.working.macros();
+        const auto macro =
+            std::find_if(macros.begin(), macros.end(),
+                         [&](const model::MacroRecord& m) { return m.id() == entry.value; });
+        if (macro == macros.end()) {
             return Error{"the working configuration has no macro " + std::to_string(entry.value),
                          ErrorCode::kRefused};
+        }
+        // The keyboard plays a macro as often as its record says; the key's copy of the count
+        // is never sent. The editor sets both from its one field, and so does this.
+        if (entry.extra >= 1 && entry.extra <= 255) {
+            macro->setLoopCount(static_cast<std::uint8_t>(entry.extra));
+        } else {
+            entry.extra = macro->loopCount();
         }
     }
     // The per-key colour selection belongs to the lighting view and stays as it was.

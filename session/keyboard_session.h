@@ -191,7 +191,8 @@ class KeyboardSession {
     // The working file back into the store, discarding unsaved edits.
     Status DiscardEdits();
     // Gives a key of a profile a new meaning in the working store (program and text
-    // entries with their text). A macro target must name a macro of the store.
+    // entries with their text). A macro target must name a macro of the store, and its loop
+    // count (1-255) becomes the macro's own, which the keyboard plays.
     Status SetEntry(int profile, int slot, model::AssignmentEntry entry,
                     std::u16string_view text = {});
 

@@ -385,6 +385,20 @@ TEST_F(MacroCommands, DeleteRefusesWhileAKeyPlaysTheMacroUnlessForced) {
     EXPECT_EQ(KeyboardMacros()[0].name(), u"second");
 }
 
+TEST_F(MacroCommands, AssignedLoopCountIsTheOneTheKeyboardPlays) {
+    ASSERT_EQ(Import(kCopyText).code, kExitOk);
+    ASSERT_EQ(Sim({"assign", "A", "macro:1:3"}).code, kExitOk);
+    ASSERT_EQ(KeyboardMacros().size(), 1u);
+    EXPECT_EQ(KeyboardMacros()[0].loopCount(), 3) << "the keyboard reads the macro's own count";
+    EXPECT_EQ(Working()->EntryAt(0, 0x1E).extra, 3);
+    // Without a count the macro keeps the one it has, and the key's copy follows it.
+    const RunResult kept = Sim({"assign", "B", "macro:1"});
+    ASSERT_EQ(kept.code, kExitOk) << kept.err;
+    EXPECT_NE(kept.out.find("-> macro:1"), std::string::npos) << kept.out;
+    EXPECT_EQ(KeyboardMacros()[0].loopCount(), 3);
+    EXPECT_EQ(Working()->EntryAt(0, 0x30).extra, 3);
+}
+
 TEST_F(MacroCommands, DeletingAMacroMovesTheOthersUpOnEveryProfile) {
     ASSERT_EQ(Import("name = first\nA down 0\n").code, kExitOk);
     ASSERT_EQ(Import("name = second\nB down 0\n").code, kExitOk);

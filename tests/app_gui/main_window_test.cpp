@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QTimer>
 #include <QtTest/QTest>
 #include <thread>
 
@@ -10,6 +11,8 @@
 #include "shell/firmware_gate.h"
 #include "shell/shell_messages.h"
 #include "tests/app_gui/window_rig.h"
+#include "ui/editors/composite_dialog.h"
+#include "ui/editors/composite_layout.h"
 #include "ui/main/about_box.h"
 #include "ui/main/busy_indicator.h"
 #include "ui/main/keyboard_view.h"
@@ -475,6 +478,34 @@ TEST(MainWindowMessages, RelabelFollowsTheLanguageOfTheMessage) {
     EXPECT_EQ(rig.window->Button(Dlg::kIdApply)->text(),
               QString::fromStdString(rig.context->language.LangText("PROFILE_APPLY", 0)));
     EXPECT_NE(rig.window->Button(Dlg::kIdApply)->text(), english);
+}
+
+TEST(MainWindowMacros, TheRecordDelaysChoiceOfTheMacroManagerOutlivesTheRun) {
+    WindowRig rig;
+    rig.Init();
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.window->isVisible(); }));
+    Quorvane_DlgComposite& editor = rig.window->AssignmentEditor();
+    const std::string name = rig.context->Text("MACRO_ACTION_RECORD_DELAY");
+    bool opened = false;
+    bool before = false;
+    std::string stored;
+    // The macro manager runs modal: the test acts from inside its event loop.
+    QTimer::singleShot(0, [&] {
+        if (!editor.IsOpen()) {
+            return;
+        }
+        opened = true;
+        auto* option = static_cast<QAbstractButton*>(editor.Control(composite_id::kRecordDelay));
+        before = option->isChecked();
+        QTest::mouseClick(option, Qt::LeftButton);
+        stored = rig.context->appProfile.GetAppProfileString("PROFILES", name, "?");
+        QTest::mouseClick(static_cast<QAbstractButton*>(editor.Control(composite_id::kCancel)),
+                          Qt::LeftButton);
+    });
+    QTest::mouseClick(rig.window->Button(Dlg::kIdMacro), Qt::LeftButton);
+    QTest::qWait(20);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(stored, before ? "0" : "1") << "kept in the user's settings, not for this run only";
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ EditorServices EditorFixture::Services() {
         colourLooks.emplace_back(button, selected);
     };
     services.showMessage = [this](std::string_view key) { messages.emplace_back(key); };
+    services.showText = [this](const QString& text) { texts.push_back(text); };
+    services.appProfile = &appProfile;
+    services.askYesNo = [this](const QString& text) {
+        questions.push_back(text);
+        return answerYes;
+    };
     services.openUrl = [this](const QUrl& url) {
         openedUrls.push_back(url);
         return true;

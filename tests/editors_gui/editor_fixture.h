@@ -55,6 +55,7 @@ class EditorFixture : public ::testing::Test {
     SessionRig rig;
     model::AssignmentStore& store = rig.session->store();
     PaintHookRegistry hooks;
+    AppProfile appProfile{dir / "config"};
 
     // What the main window and the desktop were asked.
     int mainApplyEnabled = 0;
@@ -62,6 +63,9 @@ class EditorFixture : public ::testing::Test {
     std::vector<std::pair<int, bool>> highlights;
     std::vector<std::pair<int, bool>> colourLooks;
     std::vector<std::string> messages;
+    std::vector<QString> texts;      // finished message texts (limits with their numbers)
+    std::vector<QString> questions;  // Yes/No questions, answered with answerYes
+    bool answerYes = true;
     std::vector<QUrl> openedUrls;
     std::vector<QString> startedPrograms;
 

@@ -15,6 +15,7 @@
 
 #include "ui/editors/composite_layout.h"
 #include "ui/editors/key_capture_filter.h"
+#include "ui/editors/macro_recorder.h"
 #include "ui/skin/color_static.h"
 #include "ui/skin/layout/skin_keys.h"
 #include "ui/skin/png_button.h"
@@ -32,10 +33,13 @@ Quorvane_DlgComposite::Quorvane_DlgComposite(EditorServices services, QWidget* p
     setModal(true);
     captureFilter_ = std::make_unique<KeyCaptureFilter>(
         *this, [this](const model::editor::KeyEventWords& words) { return OnCapturedKey(words); });
+    recorder_ = std::make_unique<MacroRecorder>(
+        *this, [this](const model::MacroAction& action) { OnRecordedAction(action); });
     BuildControls();
 }
 
 Quorvane_DlgComposite::~Quorvane_DlgComposite() {
+    recorder_->Stop();
     captureFilter_->Remove();
 }
 
@@ -123,11 +127,9 @@ void Quorvane_DlgComposite::BuildControls() {
     mediaList_ = Register(id::kMediaList, new QComboBox(this));
     functionList_ = Register(id::kFunctionList, new QComboBox(this));
 
-    // The macro page shows the macros; making and editing them comes with the macro manager.
     macroList_ = Register(id::kMacroList, new QComboBox(this));
     for (const Placement& place : kMacroButtonPlaces) {
         macroButtons_[place.control] = NewImageButton(place.control);
-        macroButtons_[place.control]->setEnabled(false);
         macroButtons_[place.control]->setFocusPolicy(Qt::NoFocus);
     }
     actionList_ = Register(id::kActionList, new CReportCtrl(this));
@@ -137,7 +139,6 @@ void Quorvane_DlgComposite::BuildControls() {
     loopCount_ = Register(id::kLoopCount, new QLineEdit(this));
     loopCount_->setMaxLength(8);
     recordDelay_ = Register(id::kRecordDelay, new QCheckBox(this));
-    recordDelay_->setEnabled(false);
 
     ApplyFonts();
 
@@ -175,10 +176,7 @@ void Quorvane_DlgComposite::BuildControls() {
             [this](int index) { editor_.SelectMediaEntry(index); });
     connect(functionList_, &QComboBox::activated, this,
             [this](int index) { editor_.SelectFunctionEntry(index); });
-    connect(macroList_, &QComboBox::activated, this, [this](int index) {
-        editor_.SelectMacro(index);
-        SyncView();
-    });
+    WireMacroPage();
     connect(loopCount_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (auto corrected = editor_.SetLoopCountText(text.toStdString())) {
             loopCount_->setText(QString::fromStdString(*corrected));

@@ -39,6 +39,7 @@ class CPngButton;
 class CReportCtrl;
 class ColorStatic;
 class KeyCaptureFilter;
+class MacroRecorder;
 
 // Control identifiers of the dialog.
 namespace composite_id {
@@ -118,6 +119,7 @@ class Quorvane_DlgComposite : public CBaseDialog {
     const model::editor::CompositeEditor& Editor() const { return editor_; }
     QWidget* Control(int id) const;
     bool CapturingKeys() const;
+    MacroRecorder& Recorder() { return *recorder_; }
 
   signals:
     // A key event named the key to assign (the tests count captures with it).
@@ -140,6 +142,21 @@ class Quorvane_DlgComposite : public CBaseDialog {
     void SyncView();
     void ShowKindPicture();
     void ShowActions();
+    // The macro page (composite_macro_page.cpp).
+    void WireMacroPage();
+    void SyncMacroPage();
+    void OnMacroNameTyped(const QString& text);
+    void OnAddMacro();
+    void OnDeleteMacro();
+    void OnActionEditRequested(int row, int column);
+    void OnActionEdited(int row, int column, const QString& text, int listIndex);
+    void ShowError(const Error& error);
+    bool AskYesNo(std::string_view languageKey);
+    void ToggleRecording();
+    void StopRecording();
+    void OnRecordedAction(const model::MacroAction& action);
+    void LoadRecordDelayOption();
+    void ToggleRecordDelayOption();
     void ApplyEdit();
     void OpenHelp();
     void StartOnScreenKeyboard();
@@ -155,6 +172,7 @@ class Quorvane_DlgComposite : public CBaseDialog {
     EditorServices services_;
     model::editor::CompositeEditor editor_;
     std::unique_ptr<KeyCaptureFilter> captureFilter_;
+    std::unique_ptr<MacroRecorder> recorder_;
     std::map<int, QWidget*> controls_;
 
     bool imagesLoaded_ = false;

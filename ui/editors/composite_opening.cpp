@@ -13,6 +13,7 @@
 #include "ui/editors/composite_dialog.h"
 #include "ui/editors/composite_layout.h"
 #include "ui/editors/key_capture_filter.h"
+#include "ui/editors/macro_recorder.h"
 #include "ui/skin/color_static.h"
 #include "ui/skin/layout/skin_keys.h"
 #include "ui/skin/png_button.h"
@@ -91,6 +92,7 @@ Status Quorvane_DlgComposite::Initialise(const model::editor::EditTarget& target
 
     editor_.Open(target, profile, services_.store.working);
     FillMacroList();
+    LoadRecordDelayOption();
 
     if (editor_.macroOnly()) {
         for (CPngButton* button : {tabKey_, tabMedia_, tabFunction_, title_, clear_}) {
@@ -289,6 +291,7 @@ void Quorvane_DlgComposite::CloseIfOpen() {
 
 void Quorvane_DlgComposite::done(int result) {
     if (editor_.isOpen()) {
+        recorder_->Stop();
         captureFilter_->Remove();
         const model::KeyButtonId button = editor_.target().button;
         editor_.Close();

@@ -93,9 +93,7 @@ void Quorvane_DlgComposite::SyncView() {
 
     // The macro page: its rows follow the macro shown; the loop count follows the editor
     // unless the user is typing one it accepts as it stands.
-    if (actionsShownFor_ != editor_.currentMacro()) {
-        ShowActions();
-    }
+    SyncMacroPage();
     if (loopCount_->text().toStdString() != editor_.loopCountText()) {
         loopCount_->setText(QString::fromStdString(editor_.loopCountText()));
     }
@@ -140,19 +138,20 @@ void Quorvane_DlgComposite::ShowKindPicture() {
 }
 
 void Quorvane_DlgComposite::ShowActions() {
-    actionsShownFor_ = editor_.currentMacro();
-    actionList_->DeleteAllItems();
-    const int current = editor_.currentMacro();
-    if (current < 0 || current >= static_cast<int>(editor_.macros().size())) {
-        return;
-    }
-    const auto& macro = editor_.macros()[static_cast<std::size_t>(current)];
+    const model::editor::MacroPage& page = editor_.macroPage();
+    actionsShownFor_ = page.current();
+    // Refilling the rows must not read back as the user choosing a row.
+    QSignalBlocker block(actionList_);
     actionList_->setUpdatesEnabled(false);
-    for (const model::MacroAction& action : macro.actions) {
+    actionList_->DeleteAllItems();
+    for (const model::MacroAction& action : page.rows()) {
         const int row = actionList_->AppendItem(
             QString::fromStdString(model::KeyNameOfCode(services_.language, action.code)));
         actionList_->SetItemText(row, 1, ActionText(action));
         actionList_->SetItemText(row, 2, QString::number(action.delayMs));
+    }
+    if (page.selectedRow() >= 0) {
+        actionList_->SelectItem(page.selectedRow());
     }
     actionList_->setUpdatesEnabled(true);
 }
@@ -161,6 +160,7 @@ void Quorvane_DlgComposite::ApplyEdit() {
     if (!editor_.isOpen()) {
         return;
     }
+    StopRecording();
     editor_.Apply(services_.store.working);
     RefreshAllKeyTooltips();
     SyncView();

@@ -13,6 +13,7 @@
 #include <span>
 #include <string_view>
 
+#include "foundation/settings.h"
 #include "lang/language.h"
 #include "model/assignment_store.h"
 #include "model/editor/key_looks.h"
@@ -51,6 +52,14 @@ struct EditorServices {
     std::function<void(model::KeyButtonId, bool selected)> showColourSelection = nullptr;
     // A message box with a language key's text ("MAIN_NO_DEVICE_PROMPT").
     std::function<void(std::string_view languageKey)> showMessage = nullptr;
+    // A message box with a finished text (a limit's message with its number). Missing: a
+    // message box of the editor's own.
+    std::function<void(const QString& text)> showText = nullptr;
+    // A Yes/No question with a finished text, No the default. Missing: a box of the editor's own.
+    std::function<bool(const QString& text)> askYesNo = nullptr;
+    // The application profile, where the record-delays choice is kept. Missing: the choice
+    // lasts for this run only.
+    AppProfile* appProfile = nullptr;
 
     // --- The desktop (tests replace these; missing ones use the desktop's own)
     std::function<bool(const QUrl&)> openUrl = nullptr;

@@ -42,6 +42,9 @@ void CQuorvaneDlg::CreateEditor() {
         keyboard_->ShowColourSelection(id, selected);
     };
     services.showMessage = [this](std::string_view key) { ShowText(key); };
+    services.showText = [this](const QString& text) { prompter_->Message(text, QString()); };
+    services.askYesNo = [this](const QString& text) { return prompter_->YesNo(text); };
+    services.appProfile = &context_.appProfile;
     services.openUrl = [this](const QUrl& url) {
         options_.hooks.openUrl(url);
         return true;

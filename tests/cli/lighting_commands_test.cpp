@@ -21,6 +21,7 @@
 #include "device/wire_trace.h"
 #include "lighting/user_modes.h"
 #include "model/key_tables.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace q804::cli {
@@ -31,11 +32,8 @@ namespace record = device::lighting;
 using q804::testing::ReadText;
 using q804::testing::TempDir;
 
-struct RunResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using testing::RunCli;
+using testing::RunResult;
 
 // One memory write as the trace shows it: the lighting-memory address and the bytes.
 struct MemoryWrite {
@@ -94,16 +92,7 @@ class LightingCommands : public ::testing::Test {
 
     RunResult Run(const std::vector<std::string>& args,
                   const std::function<void(CliContext&)>& prepare = nullptr) {
-        std::ostringstream out;
-        std::ostringstream err;
-        const int code = RunQ804ctl(
-            args, out, err, fs::path(Q804_RUNTIME_DIR) / "q804ctl",
-            [this](const char* name) -> const char* {
-                auto it = env.find(name);
-                return it == env.end() ? nullptr : it->second.c_str();
-            },
-            prepare);
-        return {code, out.str(), err.str()};
+        return RunCli(args, env, prepare);
     }
     RunResult Sim(std::vector<std::string> args) {
         args.insert(args.begin(), "--simulate=" + state.string());

@@ -17,6 +17,7 @@
 #include "model/key_table_codec.h"
 #include "model/macro_area.h"
 #include "model/profile_file.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace q804::cli {
@@ -27,11 +28,8 @@ using model::MacroAction;
 using q804::testing::ReadText;
 using q804::testing::TempDir;
 
-struct RunResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using testing::RunCli;
+using testing::RunResult;
 
 // Left Ctrl + C with a mouse click, delays in steps of 10 as the keyboard keeps them.
 constexpr std::string_view kCopyText =
@@ -57,17 +55,8 @@ class MacroCommands : public ::testing::Test {
     void SetUp() override { ASSERT_EQ(Run({"sim", "new", state.string()}).code, kExitOk); }
 
     RunResult Run(std::vector<std::string> args, const std::string* input = nullptr) {
-        std::ostringstream out;
-        std::ostringstream err;
         std::istringstream in(input != nullptr ? *input : std::string());
-        const int code = RunQ804ctl(
-            args, out, err, fs::path(Q804_RUNTIME_DIR) / "q804ctl",
-            [this](const char* name) -> const char* {
-                auto it = env.find(name);
-                return it == env.end() ? nullptr : it->second.c_str();
-            },
-            [&in](CliContext& context) { context.UseInput(in); });
-        return {code, out.str(), err.str()};
+        return RunCli(args, env, [&in](CliContext& context) { context.UseInput(in); });
     }
     RunResult Sim(std::vector<std::string> args, const std::string* input = nullptr) {
         args.insert(args.begin(), "--simulate=" + state.string());

@@ -18,6 +18,7 @@
 #include "lighting/lighting_state.h"
 #include "lighting/preview_engine.h"
 #include "lighting/preview_tables.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace q804::cli {
@@ -26,11 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using q804::testing::TempDir;
 
-struct RunResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using testing::RunCli;
+using testing::RunResult;
 
 // One frame as --json prints it: key id to "RRGGBB", or to nothing for null.
 using JsonFrame = std::map<std::string, std::optional<std::string>>;
@@ -156,16 +154,7 @@ std::vector<JsonFrame> EngineFrames(const lighting::PreviewInput& input, std::ui
 
 class PreviewCommand : public ::testing::Test {
   protected:
-    RunResult Run(std::vector<std::string> args) {
-        std::ostringstream out;
-        std::ostringstream err;
-        const int code = RunQ804ctl(args, out, err, fs::path(Q804_RUNTIME_DIR) / "q804ctl",
-                                    [this](const char* name) -> const char* {
-                                        auto it = env.find(name);
-                                        return it == env.end() ? nullptr : it->second.c_str();
-                                    });
-        return {code, out.str(), err.str()};
-    }
+    RunResult Run(std::vector<std::string> args) { return RunCli(args, env); }
     RunResult Preview(std::vector<std::string> args) {
         args.insert(args.begin(), "preview");
         return Run(args);

@@ -18,6 +18,7 @@
 #include "device/sim/simulated_keyboard.h"
 #include "model/key_table_codec.h"
 #include "model/profile_file.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace q804::cli {
@@ -27,11 +28,8 @@ namespace fs = std::filesystem;
 using q804::testing::ReadText;
 using q804::testing::TempDir;
 
-struct RunResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using testing::RunCli;
+using testing::RunResult;
 
 class ProfileCommands : public ::testing::Test {
   protected:
@@ -39,16 +37,7 @@ class ProfileCommands : public ::testing::Test {
 
     RunResult Run(std::vector<std::string> args,
                   const std::function<void(CliContext&)>& prepare = nullptr) {
-        std::ostringstream out;
-        std::ostringstream err;
-        const int code = RunQ804ctl(
-            args, out, err, fs::path(Q804_RUNTIME_DIR) / "q804ctl",
-            [this](const char* name) -> const char* {
-                auto it = env.find(name);
-                return it == env.end() ? nullptr : it->second.c_str();
-            },
-            prepare);
-        return {code, out.str(), err.str()};
+        return RunCli(args, env, prepare);
     }
     RunResult Sim(std::vector<std::string> args) {
         args.insert(args.begin(), "--simulate=" + state.string());

@@ -13,6 +13,7 @@
 #include "foundation/settings.h"
 #include "model/profile_list.h"
 #include "model/profiles.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace q804::cli {
@@ -21,26 +22,14 @@ namespace {
 namespace fs = std::filesystem;
 using q804::testing::TempDir;
 
-struct RunResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using testing::RunCli;
+using testing::RunResult;
 
 class ProfilesCommand : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_EQ(Sim({"sim", "new", state.string()}).code, kExitOk); }
 
-    RunResult Run(const std::vector<std::string>& args) {
-        std::ostringstream out;
-        std::ostringstream err;
-        const int code = RunQ804ctl(args, out, err, fs::path(Q804_RUNTIME_DIR) / "q804ctl",
-                                    [this](const char* name) -> const char* {
-                                        auto it = env.find(name);
-                                        return it == env.end() ? nullptr : it->second.c_str();
-                                    });
-        return {code, out.str(), err.str()};
-    }
+    RunResult Run(const std::vector<std::string>& args) { return RunCli(args, env); }
     RunResult Sim(std::vector<std::string> args) {
         if (args.front() != "sim") {
             args.insert(args.begin(), "--simulate=" + state.string());

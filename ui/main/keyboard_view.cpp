@@ -208,12 +208,6 @@ void KeyboardView::SetColourMark(int id, std::uint32_t colour) {
     }
 }
 
-void KeyboardView::ClearColourMark(int id) {
-    if (CPngButton* key = Button(id); key != nullptr && key->IsMarked()) {
-        key->SetMark(0, kColourMarkValue, false);
-    }
-}
-
 void KeyboardView::ShowColourMarks(std::span<const KeyMark> marks) {
     QRect changed;
     for (const KeyMark& mark : marks) {

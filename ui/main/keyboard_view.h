@@ -95,8 +95,6 @@ class KeyboardView : public QObject {
     // The lighting view's colour of a key, as a frame in the colour (red in the low byte);
     // a key whose mark is that colour already is not drawn again.
     void SetColourMark(int id, std::uint32_t colour);
-    // Takes a key's colour mark away, if it has one.
-    void ClearColourMark(int id);
     // A whole frame of colour marks (nullopt: no mark), shown at once: the part of the window
     // holding the keys whose mark changed is repainted in one piece, which costs far less
     // than a hundred separate repaints twenty times a second.

@@ -424,14 +424,14 @@ TEST_F(CompositeDialogTest, KeyLooksAndFactoryDefaultsFollowTheBankShown) {
     bank = 0;
     Dialog().ResetProfileKeys();
     EXPECT_EQ(At(0, 258).type, 0);
-    EXPECT_EQ(At(0, 258).extra, model::GKeyFunctionCode(258));
+    EXPECT_EQ(At(0, 258), model::AssignmentEntry{}) << "every byte of the entry zero";
     EXPECT_EQ(At(0, 267).type, 8) << "bank B untouched";
     EXPECT_FALSE(looks[2].marked);
     EXPECT_EQ(mainApplyEnabled, 1);
 }
 
-TEST_F(CompositeDialogTest, ASkinWithoutAButtonsPlaceOrPicturesStillWorks) {
-    // A copy of the skin whose layout has no place for Clear and which lacks the media set.
+TEST_F(CompositeDialogTest, ASkinWithoutAButtonsPlaceStillWorksButOneWithoutAPictureSaysWhich) {
+    // A copy of the skin whose layout has no place for Clear.
     const std::filesystem::path skins = dir / "Skins";
     std::filesystem::copy(std::filesystem::path(Q804_RUNTIME_DIR) / "Skins", skins);
     std::string layout = testing::ReadText(skins / "Composite.ini");
@@ -439,21 +439,29 @@ TEST_F(CompositeDialogTest, ASkinWithoutAButtonsPlaceOrPicturesStillWorks) {
     ASSERT_NE(line, std::string::npos);
     layout.erase(line, layout.find('\n', line) - line + 1);
     dir.Write("Skins/Composite.ini", layout);
-    for (const char* picture : {"media_normal.jpg", "media_over.jpg", "media_down.jpg"}) {
-        std::filesystem::remove(skins / picture);
-    }
     EditorServices services = Services();
     services.skinDir = skins;
+    {
+        Quorvane_DlgComposite dialog(services);
+        ASSERT_EQ(dialog.PrepareOpen(kF1), Quorvane_DlgComposite::kReady);
+        dialog.show();
+        auto* clear = static_cast<CPngButton*>(dialog.Control(id::kClear));
+        EXPECT_FALSE(clear->isEnabled());
+        EXPECT_EQ(clear->geometry(), QRect(1, 1, 1, 1));
+        QTest::mouseClick(static_cast<CPngButton*>(dialog.Control(id::kTabMedia)), Qt::LeftButton);
+        EXPECT_TRUE(dialog.Control(id::kMediaList)->isVisible());
+        EXPECT_FALSE(clear->isEnabled()) << "a page change must not bring it back";
+        dialog.CloseIfOpen();
+    }
+    // Without the media set its page would show blank buttons: the editor stays shut and
+    // says which file it misses.
+    std::filesystem::remove(skins / "media_over.jpg");
     Quorvane_DlgComposite dialog(services);
-    ASSERT_EQ(dialog.PrepareOpen(kF1), Quorvane_DlgComposite::kReady);
-    dialog.show();
-    auto* clear = static_cast<CPngButton*>(dialog.Control(id::kClear));
-    EXPECT_FALSE(clear->isEnabled());
-    EXPECT_EQ(clear->geometry(), QRect(1, 1, 1, 1));
-    QTest::mouseClick(static_cast<CPngButton*>(dialog.Control(id::kTabMedia)), Qt::LeftButton);
-    EXPECT_TRUE(dialog.Control(id::kMediaList)->isVisible());
-    EXPECT_FALSE(clear->isEnabled()) << "a page change must not bring it back";
-    dialog.CloseIfOpen();
+    EXPECT_EQ(dialog.PrepareOpen(kF1), Quorvane_DlgComposite::kNotAKey);
+    EXPECT_FALSE(dialog.IsOpen());
+    ASSERT_EQ(texts.size(), 1U);
+    EXPECT_TRUE(texts[0].contains(QString::fromStdString((skins / "media_over.jpg").string())))
+        << texts[0].toStdString();
 }
 
 TEST_F(CompositeDialogTest, RelabelsInTheLanguageItIsGiven) {

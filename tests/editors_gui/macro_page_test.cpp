@@ -164,7 +164,7 @@ TEST_F(MacroPageTest, RowsAreMovedDeletedAndClearedAndAnUnsendableKeyIsRefused) 
     EXPECT_EQ(Page().rows()[0], (MacroAction{0, 0x01D, 1}));
     EXPECT_EQ(Page().selectedRow(), 0);
     EXPECT_EQ(Rows().GetFirstSelectedItem(), 0);
-    EXPECT_EQ(Rows().GetItemText(0, 1), QStringLiteral("  \u2191"));
+    EXPECT_EQ(Rows().GetItemText(0, 1), QStringLiteral("\u2191"));
     Click(id::kMoveDown);
     EXPECT_EQ(Page().selectedRow(), 1);
 
@@ -266,9 +266,20 @@ TEST_F(MacroRecordingTest, WithoutRecordedDelaysEveryRowWaitsTheFixedTime) {
 TEST_F(MacroRecordingTest, HeldKeysDoubleClicksAndPrintScreenAreRecordedOnce) {
     StartRecording(true);
     Key(Qt::Key_D, true, 10);
-    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"), true);
-    QApplication::sendEvent(Rows().viewport(), &repeat);
+    // A held key repeats as a press, as a release and a press both marked as repeats, or (on
+    // X11, when the toolkit could not pair them) as a plain release and a repeated press.
+    auto repeat = [&](QEvent::Type type, bool markedRepeat) {
+        QKeyEvent event(type, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"), markedRepeat);
+        QApplication::sendEvent(Rows().viewport(), &event);
+    };
+    repeat(QEvent::KeyPress, true);
+    repeat(QEvent::KeyRelease, true);
+    repeat(QEvent::KeyPress, true);
+    repeat(QEvent::KeyRelease, false);
+    repeat(QEvent::KeyPress, true);
     Key(Qt::Key_D, false, 10);
+    // Nothing follows the release: it is recorded a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Page().rows().size() == 2; }, 2000));
     // Press, release, double click, release: the double click is the second press.
     QWidget* label = Find<QWidget>(id::kMacroNameLabel);
     const QPoint inLabel = label->rect().center();
@@ -281,6 +292,8 @@ TEST_F(MacroRecordingTest, HeldKeysDoubleClicksAndPrintScreenAreRecordedOnce) {
     Key(Qt::Key_Print, false, 10);
     Key(Qt::Key_Print, true, 10);
     Key(Qt::Key_Print, false, 10);
+    // The last release waits for a repeat that does not come; stopping records it.
+    Click(id::kRecord);
     std::vector<std::pair<std::uint16_t, std::uint16_t>> events;
     for (const MacroAction& action : Page().rows()) {
         events.emplace_back(action.code, action.release);

@@ -61,7 +61,7 @@ DialogLayout BuildComposite() {
     add(InGroup(Button("FUNC_MACRO_DELETE", {282, 152, 30, 30}, Face::kIconButton, Icon::kMinus),
                 kPageMacro, kSetMacro));
     add(Control("FUNC_MACRO_LIST2", {32, 190, 280, 178}, Kind::kList, kPageMacro));
-    add(InGroup(Button("FUNC_MACRO_RECORD", {326, 152, 202, 30}, Face::kPrimary, Icon::kNone,
+    add(InGroup(Button("FUNC_MACRO_RECORD", {326, 152, 202, 30}, Face::kButton, Icon::kNone,
                        "TEXT:A_RECORD"),
                 kPageMacro, kSetMacro));
     add(InGroup(

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
@@ -116,6 +117,9 @@ void Quorvane_DlgComposite::SyncMacroPage() {
     macroList_->setEnabled(!recording);
     CPngButton* record = macroButtons_[id::kRecord];
     record->setChecked(recording);
+    // The pressed picture stays while recording, also under the mouse that just clicked it;
+    // otherwise the button looks like its neighbours.
+    record->SetLatchedLook(macroImages_.pressed, recording, QImage(), false);
     record->setText(Text(recording ? "MACRO_ACTION_STOP_RECORD" : "MACRO_ACTION_RECORD",
                          services_.language.CurrentLanguageIndex()));
     recordDelay_->setChecked(recorder_->recordDelays());
@@ -123,6 +127,16 @@ void Quorvane_DlgComposite::SyncMacroPage() {
         actionList_->GetItemCount() != static_cast<int>(page.rows().size())) {
         ShowActions();
     }
+}
+
+void Quorvane_DlgComposite::FitActionColumns() {
+    // The headings and the texts size the action and delay columns, whatever the language;
+    // the key column, whose names are the longest texts, takes the rest of the width.
+    QHeaderView* header = actionList_->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(kColumnKey, QHeaderView::Stretch);
+    header->setSectionResizeMode(kColumnAction, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(kColumnDelay, QHeaderView::ResizeToContents);
 }
 
 void Quorvane_DlgComposite::OnMacroNameTyped(const QString& text) {
@@ -240,7 +254,7 @@ void Quorvane_DlgComposite::OnActionEditRequested(int row, int column) {
                                    kKeyListRows);
     } else if (column == kColumnAction) {
         actionList_->StartListEdit(row, column,
-                                   {QStringLiteral("\u2193"), QStringLiteral("  \u2191")},
+                                   {QStringLiteral("\u2193"), QStringLiteral("\u2191")},
                                    action.release == 0 ? 0 : 1, kActionListRows);
     }
 }

@@ -18,9 +18,10 @@ namespace {
 using model::editor::KeyChoice;
 using model::editor::Page;
 
-// The action cells: a press points down, a release up (after two spaces, as the list shows).
+// The action cells: a press points down, a release up, both at the start of the cell so
+// that the marks line up.
 QString ActionText(const model::MacroAction& action) {
-    return action.release == 0 ? QStringLiteral("\u2193") : QStringLiteral("  \u2191");
+    return action.release == 0 ? QStringLiteral("\u2193") : QStringLiteral("\u2191");
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ namespace {
 constexpr std::array<model::KeyCode, 4> kFixUpCodes = {84, 113, 114, 0x137};
 // The wait given to an added press: just before its release.
 constexpr std::uint64_t kFixUpDelayMs = 2;
+// How long a release waits for the press that would show it to be a repeat. The X server
+// sends the two together; this only covers their reaching the program apart.
+constexpr int kHeldReleaseMs = 50;
 
 bool NeedsFixUp(model::KeyCode code) {
     for (const model::KeyCode fixUp : kFixUpCodes) {
@@ -49,10 +52,18 @@ MacroRecorder::MacroRecorder(QWidget& window, AddRow addRow)
     clock_ = [timer] { return static_cast<std::uint64_t>(timer->elapsed()); };
     keys_ = std::make_unique<KeyCaptureFilter>(
         window, [this](const model::editor::KeyEventWords& words) { return OnKey(words); });
+    heldReleaseTimer_.setSingleShot(true);
+    heldReleaseTimer_.setInterval(kHeldReleaseMs);
+    connect(&heldReleaseTimer_, &QTimer::timeout, this, [this] { FlushHeldRelease(); });
 }
 
 MacroRecorder::~MacroRecorder() {
-    Stop();
+    // The page that took the rows may be gone already: a release held back is dropped.
+    heldRelease_.reset();
+    if (recording_) {
+        recording_ = false;
+        RemoveFilters();
+    }
 }
 
 void MacroRecorder::Start() {
@@ -62,6 +73,7 @@ void MacroRecorder::Start() {
     recording_ = true;
     lastEventTime_ = clock_();
     fixUpPressed_.clear();
+    heldRelease_.reset();
     keys_->Install();
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->installEventFilter(this);
@@ -72,7 +84,13 @@ void MacroRecorder::Stop() {
     if (!recording_) {
         return;
     }
+    FlushHeldRelease();
     recording_ = false;
+    RemoveFilters();
+}
+
+void MacroRecorder::RemoveFilters() {
+    heldReleaseTimer_.stop();
     keys_->Remove();
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->removeEventFilter(this);
@@ -84,12 +102,32 @@ bool MacroRecorder::OnKey(const model::editor::KeyEventWords& words) {
     if (code == model::kNoKey || model::IsMediaKeyCode(code)) {
         return false;
     }
-    // A held key repeats its press; it was pressed once.
-    if (words.press && words.autoRepeat) {
+    // A held key repeats (as a press, or a release and a press); it was pressed once.
+    if (words.autoRepeat) {
+        if (words.press && heldRelease_ && heldRelease_->code == code) {
+            heldRelease_.reset();
+            heldReleaseTimer_.stop();
+        }
         return true;
     }
-    Record(code, words.press ? 0 : 1);
+    const std::uint64_t now = clock_();
+    if (words.press) {
+        Record(code, 0, now);
+    } else {
+        FlushHeldRelease();
+        heldRelease_ = HeldRelease{code, now};
+        heldReleaseTimer_.start();
+    }
     return true;
+}
+
+void MacroRecorder::FlushHeldRelease() {
+    heldReleaseTimer_.stop();
+    if (heldRelease_) {
+        const HeldRelease release = *heldRelease_;
+        heldRelease_.reset();
+        Add(release.code, 1, release.time);
+    }
 }
 
 bool MacroRecorder::eventFilter(QObject* watched, QEvent* event) {
@@ -120,12 +158,16 @@ bool MacroRecorder::eventFilter(QObject* watched, QEvent* event) {
             recordButton_->mapFromGlobal(mouse->globalPosition().toPoint()))) {
         return false;
     }
-    Record(code, type == QEvent::MouseButtonRelease ? 1 : 0);
+    Record(code, type == QEvent::MouseButtonRelease ? 1 : 0, clock_());
     return false;
 }
 
-void MacroRecorder::Record(model::KeyCode code, std::uint16_t release) {
-    const std::uint64_t now = clock_();
+void MacroRecorder::Record(model::KeyCode code, std::uint16_t release, std::uint64_t time) {
+    FlushHeldRelease();
+    Add(code, release, time);
+}
+
+void MacroRecorder::Add(model::KeyCode code, std::uint16_t release, std::uint64_t now) {
     if (NeedsFixUp(code)) {
         if (release == 0) {
             fixUpPressed_.insert(code);

@@ -9,10 +9,17 @@
 // Each event goes to AddRow with the time since the previous event (or since the start) as
 // its delay; the page puts it after the selected row. Media keys and auto-repeats of a held
 // key are not recorded; the media keys go on to the desktop, repeats are swallowed.
+//
+// On X11 a held key repeats as a release and a press at the same moment, and the toolkit
+// cannot always tell such a release from the real one when it arrives. So a key's release is
+// held back until the next event, or a short while: a repeated press of the same key right
+// after it shows it was part of a repeat, and both are dropped. Otherwise the release is
+// recorded with the time it arrived.
 
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,6 +58,7 @@ class MacroRecorder : public QObject {
     bool recordDelays() const { return recordDelays_; }
 
     void Start();
+    // Records a release still held back, then stops.
     void Stop();
     bool recording() const { return recording_; }
 
@@ -59,7 +67,11 @@ class MacroRecorder : public QObject {
 
   private:
     bool OnKey(const model::editor::KeyEventWords& words);
-    void Record(model::KeyCode code, std::uint16_t release);
+    // Records an event that happened at time; a release held back comes first.
+    void Record(model::KeyCode code, std::uint16_t release, std::uint64_t time);
+    void Add(model::KeyCode code, std::uint16_t release, std::uint64_t time);
+    void FlushHeldRelease();
+    void RemoveFilters();
 
     QPointer<QWidget> window_;
     QPointer<QWidget> recordButton_;
@@ -69,6 +81,12 @@ class MacroRecorder : public QObject {
     bool recording_ = false;
     bool recordDelays_ = false;
     std::uint64_t lastEventTime_ = 0;
+    struct HeldRelease {
+        model::KeyCode code = model::kNoKey;
+        std::uint64_t time = 0;
+    };
+    std::optional<HeldRelease> heldRelease_;
+    QTimer heldReleaseTimer_;
     // Keys that some systems report by their release alone, pressed since the start.
     std::set<model::KeyCode> fixUpPressed_;
     struct MouseMoment {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The configurator as a user meets it: under a virtual X display with a real notification
 # area (trayer), started twice, opened from its tray icon, stopped with /Kill, and started
-# again after a crash that left its socket behind.
+# again after a crash that left its socket behind; then once more with no notification area.
 #   e2e_tray_test.sh <q804-config>
 # Exits 77 (skipped) when xvfb-run or trayer is missing.
 set -uo pipefail
@@ -54,6 +54,7 @@ window_hidden() { ! window_visible; }
 
 trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 32 \
     >"$work/trayer.log" 2>&1 &
+tray_panel=$!
 sleep 1
 
 # 1. First start with /Start: the icon is in the notification area, the window hidden.
@@ -130,6 +131,37 @@ wait_for log_has_at_least "message 5350 4F50454E" $((opens + 1)) ||
     fail "the instance after the crash got no hand-over"
 timeout 30 "$program" /kill
 wait "$third"
+
+# 7. Without a notification area (the panel is gone) the window shows at start, the user is
+#    told why once, and Cancel minimises it instead of hiding it where nothing could reach it.
+kill "$tray_panel"
+wait "$tray_panel" 2>/dev/null
+sleep 0.5
+"$program" /Start --simulate >"$work/no-tray.out" 2>&1 &
+lonely=$!
+wait_for log_has_at_least "tray-missing" 1 || fail "no start noticed the missing notification area"
+wait_for log_has_at_least "message-box MAIN_NO_TRAY_NOTICE" 1 || fail "the user was not told"
+notice=""
+wait_for_notice() {
+    notice=$(xdotool search --onlyvisible --pid "$lonely" 2>/dev/null | while read -r w; do
+        [[ "$(xdotool getwindowname "$w")" == "Veltrano Q804 RGB" ]] || { echo "$w"; break; }
+    done)
+    [[ -n "$notice" ]]
+}
+if wait_for wait_for_notice; then
+    xdotool key --window "$notice" Return
+fi
+wait_for window_visible || fail "without a notification area the window did not show"
+main=$(xdotool search --onlyvisible --name "Veltrano Q804 RGB" | head -1)
+if [[ -n "$main" ]]; then
+    xdotool mousemove --window "$main" 898 452 click 1
+    wait_for log_has_at_least "minimised" 1 || fail "Cancel did not minimise the window"
+    # No window manager here to iconify it: what matters is that it was never unmapped.
+    window_visible || fail "Cancel hid the window with no notification area to come back from"
+fi
+timeout 30 "$program" /kill
+wait "$lonely"
+[[ $(log_count "message-box MAIN_NO_TRAY_NOTICE") == 1 ]] || fail "the notice showed more than once"
 
 if ((failures > 0)); then
     echo "--- shell log"

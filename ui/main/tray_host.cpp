@@ -14,6 +14,7 @@ class SystemTray final : public TrayHost {
     void SetIcon(int iconId) override { icon_.SetIcon(AppIcon(iconId)); }
     void Remove() override { icon_.Remove(); }
     bool IsShown() const override { return icon_.IsShown(); }
+    bool AreaAvailable() const override { return CTrayIcon::NotificationAreaAvailable(); }
     void SetMenu(CTrayIcon::MenuBuilder builder, CTrayIcon::CommandHandler handler,
                  std::function<void()> beforeMenu) override {
         icon_.SetMenuBuilder(std::move(builder));

@@ -20,6 +20,8 @@ class TrayHost {
     virtual void SetIcon(int iconId) = 0;
     virtual void Remove() = 0;
     virtual bool IsShown() const = 0;
+    // Whether the desktop has a notification area now (it can come and go while we run).
+    virtual bool AreaAvailable() const = 0;
     // The menu is built afresh before it shows (so it speaks the current language); chosen
     // items and the double-click report their command ids.
     virtual void SetMenu(CTrayIcon::MenuBuilder builder, CTrayIcon::CommandHandler handler,

@@ -26,6 +26,10 @@ namespace {
 // a long upload may take a while.
 constexpr std::chrono::seconds kHandOverTimeout{30};
 
+// The window could not start (no keyboard service, an unusable skin, the keyboard held by
+// another program): a failure, which a launcher or script must be able to tell from a quit.
+constexpr int kExitStartFailed = 1;
+
 void Warn(const std::string& text) {
     std::fprintf(stderr, "q804-config: %s\n", text.c_str());
 }
@@ -106,10 +110,15 @@ int CQuorvaneApp::Run(int argc, char** argv) {
         }
     }
     if (Status ready = window.Init(); !ready) {
-        // The keyboard service or the skin is unusable, or another program holds the keyboard.
+        // The keyboard service or the skin is unusable, or another program holds the keyboard:
+        // said on standard error (naming the file when a file is the cause) and, where the
+        // desktop shows windows, in a message box.
         context.log.Warn(ready.error().message);
         context.log.Write("init failed");
-        return 0;
+        server.Close();  // a launch meanwhile starts afresh instead of handing over to this one
+        window.ShowStartFailure(ready.error());
+        context.log.Write("exit " + std::to_string(kExitStartFailed));
+        return kExitStartFailed;
     }
     app.exec();
     server.Close();

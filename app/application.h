@@ -9,7 +9,8 @@ namespace q804 {
 
 class CQuorvaneApp {
   public:
-    // The process's exit code (0 in every case the program knows of).
+    // The process's exit code: 0 after a quit or a hand-over, 1 when the window could not
+    // start (the reason is on standard error).
     static int Run(int argc, char** argv);
 };
 

@@ -5,7 +5,7 @@ Q804_PACKAGES=(
     build-essential cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libhidapi-dev libudev-dev
+    libhidapi-dev libudev-dev libx11-dev
     xvfb xauth xdotool trayer
     usb.ids linux-libc-dev
     clang libclang-rt-14-dev

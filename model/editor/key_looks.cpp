@@ -95,13 +95,10 @@ void ResetProfileKeys(WorkingStore& store, int profile, int bank) {
         return;
     }
     auto lock = store.Lock();
-    auto reset = [&](KeySlot slot) {
-        AssignmentEntry entry = store.EntryAt(profile, slot);
-        entry.type = static_cast<std::uint16_t>(AssignmentType::kDefault);
-        entry.extra = GKeyFunctionCode(slot);
-        entry.value = 0;
-        store.SetEntry(profile, slot, entry);
-    };
+    // All sixteen bytes go: the colour-select flags are the hidden colour-select view's
+    // (the lighting view keeps its per-key state in the user-mode files), and a G key
+    // gets its function code back from the editor whenever it is given a meaning again.
+    auto reset = [&](KeySlot slot) { store.SetEntry(profile, slot, AssignmentEntry{}); };
     for (KeyButtonId button : kGKeyButtons) {
         reset(GKeySlotOfButton(button, bank == 0 ? 0 : 1));
     }

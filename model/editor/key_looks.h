@@ -35,9 +35,9 @@ KeyLook KeyTooltipText(LanguageTables& language, KeyButtonId button, std::string
 std::vector<KeyLook> AllKeyLooks(LanguageTables& language, const WorkingStore& store, int profile,
                                  int bank);
 
-// Gives the 115 keys of the profile (its G keys in the bank shown) their factory function.
-// The colour-select flags that share these entries stay as they are, and the G keys keep
-// their function codes, so the entries are what a freshly cleared profile holds.
+// Gives the 115 keys of the profile (its G keys in the bank shown) their factory function:
+// every byte of their entries zero, colour-select flag, reserved word and G-key function
+// code included. Their texts go with them.
 void ResetProfileKeys(WorkingStore& store, int profile, int bank);
 
 // Inverts a button's colour-select flag in the profile (any non-zero flag counts as set);

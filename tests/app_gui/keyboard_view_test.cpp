@@ -3,18 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
+#include <map>
 #include <mutex>
 #include <vector>
 
+#include "common/ini_file.h"
 #include "device/sim/keyboard_memory.h"
 #include "model/editor/edit_target.h"
 #include "model/key_table_codec.h"
+#include "shell/shell_messages.h"
 #include "tests/app_gui/window_rig.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/main/keyboard_view.h"
 #include "ui/main/lighting_controller.h"
+#include "ui/skin/layout/skin_layout.h"
 
 namespace q804::testing {
 namespace {
@@ -27,6 +33,9 @@ constexpr int kF1 = 1010;  // slot 0x3B
 constexpr model::KeySlot kF1Slot = 0x3B;
 constexpr int kKeyA = 1058;  // slot 0x1E
 constexpr model::KeySlot kKeyASlot = 0x1E;
+constexpr int kEnter = 1070;
+constexpr int kBesideEnter = 1055;
+constexpr int kBesideFlipGroups = 1014;
 constexpr int kG1 = 1000;
 constexpr int kG3 = 1002;
 constexpr model::KeySlot kG1SlotA = 256;
@@ -141,8 +150,6 @@ TEST(KeyboardView, BankBEditsTheBankBSlotOfAGKeyAndCaptionsIt) {
 TEST(KeyboardView, RestoreDefaultsAsksThenClearsTheShownBankAndAppliesKeepingBankB) {
     WindowRig rig;
     StartShown(rig);
-    const model::AssignmentEntry factoryA = At(rig, kKeyASlot);
-    const model::AssignmentEntry factoryG1 = At(rig, kG1SlotA);
     Put(rig, kKeyASlot, AssignmentType::kDisabled);
     Put(rig, kG1SlotA, AssignmentType::kMedia, 1);
     Put(rig, kG1SlotB, AssignmentType::kMedia, 2);
@@ -163,8 +170,8 @@ TEST(KeyboardView, RestoreDefaultsAsksThenClearsTheShownBankAndAppliesKeepingBan
     ClickButton(rig, KeyboardView::kIdDefaults);
     ASSERT_TRUE(rig.WaitFor([&] { return !rig.window->Busy() && !rig.window->ApplyPending(); }));
     EXPECT_GT(rig.keyboard->RequestCount(), requests) << "restore defaults applies at once";
-    EXPECT_EQ(At(rig, kKeyASlot), factoryA);
-    EXPECT_EQ(At(rig, kG1SlotA), factoryG1);
+    EXPECT_EQ(At(rig, kKeyASlot), model::AssignmentEntry{}) << "all sixteen bytes zero";
+    EXPECT_EQ(At(rig, kG1SlotA), model::AssignmentEntry{}) << "the G key's code too";
     EXPECT_EQ(At(rig, kG1SlotB), bankB);
     EXPECT_FALSE(rig.window->Button(kKeyA)->IsCheckedLook());
     EXPECT_FALSE(rig.window->Button(kG1)->IsCheckedLook());
@@ -177,32 +184,186 @@ struct FlipCase {
 
 class KeyboardViewFlip : public ::testing::TestWithParam<FlipCase> {};
 
+// Whether both arrows beside the flip buttons sit at their places and show the pictures of
+// the flip flag: "UP_ARROW_*1" when flipped, "DOWN_ARROW_*1" when not.
+bool ArrowsShow(WindowRig& rig, bool flipped) {
+    const SkinLayout& skin = rig.window->Skin();
+    struct Side {
+        int id;
+        const char* place;
+        const char* up;
+        const char* down;
+    };
+    const Side sides[] = {
+        {KeyboardView::kIdLeftArrow, "LEFT_ARROW", "UP_ARROW_LEFT1", "DOWN_ARROW_LEFT1"},
+        {KeyboardView::kIdRightArrow, "RIGHT_ARROW", "UP_ARROW_RIGHT1", "DOWN_ARROW_RIGHT1"}};
+    for (const Side& side : sides) {
+        CPngButton* arrow = rig.window->Keyboard().Button(side.id);
+        const SkinRect place = skin.Rect(side.place);
+        const SkinRect picture = skin.PictureRect(flipped ? side.up : side.down);
+        if (arrow == nullptr || arrow->geometry() != QRect(place.x, place.y, place.w, place.h) ||
+            arrow->SourcePosition() != QPoint(picture.x, picture.y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST_P(KeyboardViewFlip, StoredValueChoosesTheLiveKeysAndTheButtonsWriteZeroOrOne) {
     WindowRig rig;
     ASSERT_TRUE(
         rig.context->appProfile.WriteAppProfileString("PROFILES", "Flip", GetParam().stored));
     StartShown(rig);
+    // The skin draws the two arrow pictures at different places, or nothing here could show.
+    ASSERT_NE(rig.window->Skin().PictureRect("UP_ARROW_LEFT1").x,
+              rig.window->Skin().PictureRect("DOWN_ARROW_LEFT1").x);
     auto live = [&] {
         const bool f1 = rig.window->Button(kF1)->isEnabled();
         const bool extra = rig.window->Button(KeyboardView::kIdFirstExtraKey)->isEnabled();
         EXPECT_NE(f1, extra);
         return extra;
     };
+    // Where the mouse leaves the flip buttons, so that they repaint in their normal look.
+    auto away = [&] { QTest::mouseMove(rig.window.get(), QPoint(1, 1)); };
     EXPECT_EQ(live(), GetParam().flipped);
+    EXPECT_TRUE(rig.WaitFor([&] { return ArrowsShow(rig, GetParam().flipped); }, 2000));
     ClickButton(rig, KeyboardView::kIdFlipLeft);
+    away();
     EXPECT_EQ(rig.context->appProfile.GetAppProfileString("PROFILES", "Flip", "?"),
               GetParam().flipped ? "0" : "1");
     EXPECT_EQ(live(), !GetParam().flipped);
+    EXPECT_TRUE(rig.WaitFor([&] { return ArrowsShow(rig, !GetParam().flipped); }, 2000));
     ClickButton(rig, KeyboardView::kIdFlipRight);
+    away();
     EXPECT_EQ(rig.context->appProfile.GetAppProfileString("PROFILES", "Flip", "?"),
               GetParam().flipped ? "1" : "0");
     EXPECT_EQ(live(), GetParam().flipped);
+    EXPECT_TRUE(rig.WaitFor([&] { return ArrowsShow(rig, GetParam().flipped); }, 2000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, KeyboardViewFlip,
                          ::testing::Values(FlipCase{"0", false}, FlipCase{"1", true},
                                            FlipCase{"2", true}, FlipCase{"yes", true},
                                            FlipCase{"-1", true}));
+
+// Counts the paints of the buttons it watches.
+class PaintCounter : public QObject {
+  public:
+    void Watch(QWidget* widget) { widget->installEventFilter(this); }
+    int Of(QWidget* widget) const { return counts_.contains(widget) ? counts_.at(widget) : 0; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++counts_[watched];
+        }
+        return false;
+    }
+
+  private:
+    std::map<QObject*, int> counts_;
+};
+
+struct Coupling {
+    const char* what;
+    int governor;
+    std::vector<int> repainted;  // with the flip flag 0
+};
+
+TEST(KeyboardView, RepaintedIndicatorsRepaintTheKeysTheyGovern) {
+    WindowRig rig;
+    StartShown(rig);
+    EXPECT_TRUE(rig.paintHooks.HasHook()) << "the keyboard view couples repaints by the hook";
+    const Coupling couplings[] = {
+        {"G-bank lamp",
+         KeyboardView::kIdGBank,
+         {1000, 1001, 1002, 1003, 1004, 1140, 1141, 1142, 1143}},
+        {"Enter", kEnter, {kBesideEnter}},
+        {"flip indicator",
+         KeyboardView::kIdFlipIndicator,
+         {1010, 1011, 1012, 1013, kBesideFlipGroups, KeyboardView::kIdFlipLeft,
+          KeyboardView::kIdFlipRight}},
+    };
+    for (const Coupling& c : couplings) {
+        QTest::qWait(50);  // the window's own paints are over
+        PaintCounter counter;
+        for (int id : c.repainted) {
+            counter.Watch(rig.window->Button(id));
+        }
+        rig.window->Button(c.governor)->update();
+        EXPECT_TRUE(rig.WaitFor(
+            [&] {
+                return std::ranges::all_of(
+                    c.repainted, [&](int id) { return counter.Of(rig.window->Button(id)) > 0; });
+            },
+            2000))
+            << c.what;
+    }
+
+    // A flip redraws the indicator; flipped, it governs the extra keys instead of F1-F4.
+    PaintCounter flip;
+    CPngButton* indicator = rig.window->Button(KeyboardView::kIdFlipIndicator);
+    flip.Watch(indicator);
+    ClickButton(rig, KeyboardView::kIdFlipLeft);
+    EXPECT_TRUE(rig.WaitFor([&] { return flip.Of(indicator) > 0; }, 2000));
+    QTest::qWait(50);
+    PaintCounter extra;
+    for (int i = 0; i < KeyboardView::kExtraKeyCount; ++i) {
+        extra.Watch(rig.window->Button(KeyboardView::kIdFirstExtraKey + i));
+    }
+    indicator->update();
+    EXPECT_TRUE(rig.WaitFor(
+        [&] {
+            for (int i = 0; i < KeyboardView::kExtraKeyCount; ++i) {
+                if (extra.Of(rig.window->Button(KeyboardView::kIdFirstExtraKey + i)) == 0) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        2000));
+}
+
+TEST(KeyboardView, OverlappingButtonsOfASkinDoNotRepaintEachOtherForever) {
+    // A skin whose key "]" reaches under Enter and whose left arrow lies over its flip button,
+    // as a skin drawn for an ISO Enter may have them.
+    RigOptions options;
+    options.skinLink = "https://www.veltrano.com/";  // the rig copies the program's data
+    WindowRig rig(options);
+    const auto skin = rig.dir / "program" / "Skins" / "Main.ini";
+    const SkinRect enter = SkinLayout::ReadOrEmpty(skin).Rect("KEY_01C");
+    const SkinRect flipLeft = SkinLayout::ReadOrEmpty(skin).Rect("FLIP_1");
+    ASSERT_TRUE(WriteIniString(
+        skin, "BUTTONINFO", "KEY_01B",
+        std::to_string(enter.x + 10) + "," + std::to_string(enter.y - 10) + ",36,36"));
+    ASSERT_TRUE(WriteIniString(
+        skin, "BUTTONINFO", "LEFT_ARROW",
+        std::to_string(flipLeft.x + 4) + "," + std::to_string(flipLeft.y) + ",12,26"));
+    ASSERT_TRUE(rig.context->appProfile.WriteAppProfileString("PROFILES", "Flip", "1"));
+    StartShown(rig);
+    ASSERT_TRUE(rig.window->Button(kBesideEnter)
+                    ->geometry()
+                    .intersects(rig.window->Button(kEnter)->geometry()));
+
+    PaintCounter counter;
+    for (int id : {kEnter, kBesideEnter, KeyboardView::kIdFlipLeft, KeyboardView::kIdLeftArrow}) {
+        counter.Watch(rig.window->Keyboard().Button(id));
+    }
+    rig.window->Button(kEnter)->update();
+    rig.window->Button(KeyboardView::kIdFlipIndicator)->update();
+    EXPECT_TRUE(rig.WaitFor([&] { return ArrowsShow(rig, true); }, 2000));
+    QTest::qWait(200);
+    std::map<int, int> settled;
+    for (int id : {kEnter, kBesideEnter, KeyboardView::kIdFlipLeft, KeyboardView::kIdLeftArrow}) {
+        settled[id] = counter.Of(rig.window->Keyboard().Button(id));
+    }
+    EXPECT_GT(settled[kEnter], 0);
+    QTest::qWait(300);
+    for (const auto& [id, paints] : settled) {
+        EXPECT_EQ(counter.Of(rig.window->Keyboard().Button(id)), paints)
+            << id << " still repaints with nothing changed";
+    }
+}
 
 TEST(KeyboardView, CurrentProfileButtonDoesNotSelectAgainButAnotherDoes) {
     WindowRig rig;
@@ -239,7 +400,7 @@ TEST(KeyboardView, ReportRateLatchesItsButtonAndWritesTheCurrentProfilesByte) {
     ClickButton(rig, KeyboardView::kIdProfile1 + 1);
     ASSERT_EQ(rig.keyboard->Memory().CurrentProfile(), 1);
     const auto before = rig.keyboard->Memory().lighting;
-    ClickButton(rig, 1169);  // index 2
+    ClickButton(rig, 1169);             // index 2
     rig.window->Lighting().WaitIdle();  // the write runs on the lighting worker
     const auto after = rig.keyboard->Memory().lighting;
     EXPECT_EQ(after[42 + 15], 2);
@@ -254,6 +415,32 @@ TEST(KeyboardView, ReportRateLatchesItsButtonAndWritesTheCurrentProfilesByte) {
     }
 }
 
+TEST(KeyboardView, UnpluggingWithTheEditorOpenClosesItAndLeavesTheFocusWhereItCanBe) {
+    WindowRig rig;
+    StartShown(rig);
+    Quorvane_DlgComposite& editor = rig.window->AssignmentEditor();
+    bool served = false;
+    QTimer::singleShot(0, [&] {
+        served = editor.IsOpen();
+        rig.keyboard->Unplug();
+    });
+    ClickButton(rig, kKeyA);  // returns once the removal closed the editor
+    EXPECT_TRUE(served);
+    EXPECT_FALSE(editor.IsOpen());
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.tray.Icon() == shell::kIconNoKeyboard; }));
+
+    // The focus went to something that takes it: a focusable, enabled control of the window
+    // that shows with it, or the window itself.
+    QWidget* focus = rig.window->focusWidget();
+    ASSERT_NE(focus, nullptr);
+    if (focus != rig.window.get()) {
+        EXPECT_NE(focus->focusPolicy(), Qt::NoFocus)
+            << focus->metaObject()->className() << " " << focus->objectName().toStdString();
+        EXPECT_TRUE(focus->isEnabled());
+        EXPECT_TRUE(focus->isVisibleTo(rig.window.get()));
+    }
+}
+
 TEST(KeyboardView, ViewSwitchTurnsKeyClicksIntoColourSelection) {
     WindowRig rig;
     StartShown(rig);
@@ -261,7 +448,7 @@ TEST(KeyboardView, ViewSwitchTurnsKeyClicksIntoColourSelection) {
     ASSERT_TRUE(viewSwitch->isVisible());
     EXPECT_EQ(viewSwitch->text(), rig.Text("MAIN_SWITCH_FUNCTION_TEXT"));
     CPngButton* key = rig.window->Button(kKeyA);
-    auto look = [&] { return key->PictureOf(CPngButton::Face::kNormal); };
+    auto look = [&] { return key->PieceOf(CPngButton::Face::kNormal); };
     const QImage functionLook = look();
 
     ClickButton(rig, KeyboardView::kIdViewSwitch);

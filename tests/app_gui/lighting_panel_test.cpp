@@ -548,7 +548,9 @@ TEST(LightingPaint, ClicksUnderAnotherEffectChangeNothing) {
     EXPECT_FALSE(ClickKeyOpensEditor(rig, kFn));
     EXPECT_EQ(rig.keyboard->Memory(), before);
     EXPECT_EQ(ModeEntry(rig, 0, "Mode0", std::to_string(kIndexB)), entryB);
-    EXPECT_FALSE(rig.window->Button(kKeyB)->IsMarked());
+    // The preview may colour the key with the effect's frames, never with the brush.
+    CPngButton* keyB = rig.window->Button(kKeyB);
+    EXPECT_FALSE(keyB->IsMarked() && keyB->MarkColour() == MakeColour(200, 0, 0));
 }
 
 TEST(LightingPaint, BaseColourChangeRecoloursOnlyTheUnpaintedKeys) {

@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
     }
     const char* out = argv[argc - 1];
     q804::testing::WindowRig rig;
+    rig.lockStates.states = {false, true, false};  // Num Lock on, as on most desktops
     if (!rig.window->Init()) {
         std::fprintf(stderr, "q804-config-shot: the window did not start\n");
         return 1;

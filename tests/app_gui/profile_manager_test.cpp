@@ -112,6 +112,23 @@ TEST_F(ProfileManagerWithoutKeyboard, ShowsTheThreeRowsWithNoneChecked) {
     EXPECT_FALSE(ApplyEnabled());
 }
 
+// The working file's internal name never reaches the menu or the button that shows it.
+TEST_F(ProfileManager, TheMenuNamesTheWorkingFilesRowsAfterTheKeyboardsProfiles) {
+    rig.window->Button(Dlg::kIdDynamicMenu)->click();
+    QStringList items;
+    for (int row = 0; row < 3; ++row) {
+        QAction* item =
+            FindMenuCommand(rig.window->ProfileMenu(), Dlg::kCmdDefaultProfile + 1 + row);
+        ASSERT_NE(item, nullptr);
+        items.push_back(item->text());
+    }
+    rig.window->ProfileMenu().hide();
+    EXPECT_EQ(items,
+              QStringList({rig.Text("PROFILE_1"), rig.Text("PROFILE_2"), rig.Text("PROFILE_3")}));
+    EXPECT_TRUE(rig.window->Button(Dlg::kIdDynamicMenu)->text().startsWith(rig.Text("PROFILE_1")));
+    EXPECT_FALSE(rig.window->Button(Dlg::kIdDynamicMenu)->text().contains("$Profile0"));
+}
+
 TEST_F(ProfileManager, OpensOnceWithTheCurrentProfileCheckedAndCancelForgetsTheChanges) {
     Open();
     EXPECT_EQ(Names(), QStringList({"$Profile0", "$Profile0", "$Profile0"}));

@@ -79,10 +79,11 @@ QString FakePrompter::SaveFile(const QString&, const QString&, const QString& in
 }
 
 bool FakeTray::Create(int iconId, const QString& text) {
-    shown = true;
+    ++creations;
+    shown = areaAvailable;
     tooltip = text;
     icons.push_back(iconId);
-    return true;
+    return shown;
 }
 
 void FakeTray::SetMenu(CTrayIcon::MenuBuilder builder, CTrayIcon::CommandHandler handler,
@@ -114,10 +115,15 @@ WindowRig::WindowRig(const RigOptions& options) {
     }
     ContextOptions contextOptions;
     contextOptions.executable = std::filesystem::path(Q804_RUNTIME_DIR) / "q804-config";
-    if (options.skinLink) {
+    if (options.skinLink || options.skinChange) {
         contextOptions.executable = CopyOfProgramData(dir / "program") / "q804-config";
+    }
+    if (options.skinLink) {
         EXPECT_TRUE(WriteIniString(dir / "program" / "Skins" / "Main.ini", "SCREEN", "Link",
                                    *options.skinLink));
+    }
+    if (options.skinChange) {
+        options.skinChange(dir / "program" / "Skins");
     }
     contextOptions.getenv = [this](const char* variable) -> const char* {
         auto it = environment.find(variable);
@@ -133,6 +139,8 @@ WindowRig::WindowRig(const RigOptions& options) {
     MainWindowOptions windowOptions;
     windowOptions.prompter = &prompter;
     windowOptions.tray = &tray;
+    windowOptions.lockStates = &lockStates;
+    windowOptions.trayWatchPeriod = std::chrono::milliseconds(0);  // tests look when they want
     windowOptions.presenceTiming.initPoll = std::chrono::milliseconds(5);
     windowOptions.hooks.endProcess = [this](int code) {
         exitCodes.push_back(code);

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 
 #include "device/sim/simulated_keyboard.h"
 #include "shell/app_context.h"
+#include "tests/app_gui/fake_lock_source.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main/main_window.h"
 
@@ -43,12 +46,14 @@ class FakePrompter : public Prompter {
     QStringList initialPaths;
 };
 
+// A notification area that is there unless the test takes it away (areaAvailable).
 class FakeTray : public TrayHost {
   public:
     bool Create(int iconId, const QString& tooltip) override;
     void SetIcon(int iconId) override { icons.push_back(iconId); }
     void Remove() override { shown = false; }
     bool IsShown() const override { return shown; }
+    bool AreaAvailable() const override { return areaAvailable; }
     void SetMenu(CTrayIcon::MenuBuilder builder, CTrayIcon::CommandHandler handler,
                  std::function<void()> beforeMenu) override;
 
@@ -59,6 +64,8 @@ class FakeTray : public TrayHost {
     QStringList MenuTexts();
 
     bool shown = false;
+    bool areaAvailable = true;
+    int creations = 0;
     QString tooltip;
     std::vector<int> icons;
 
@@ -73,6 +80,8 @@ struct RigOptions {
     bool startHidden = false;  // "/Start"
     // The value of the main skin's link, in a copy of the program's data files.
     std::optional<std::string> skinLink;
+    // Changes made to a copy of the program's Skins folder before the window is made.
+    std::function<void(const std::filesystem::path& skinDir)> skinChange;
 
     static RigOptions StartHidden() {
         RigOptions options;
@@ -110,6 +119,7 @@ class WindowRig {
     int quitCalls = 0;
     std::vector<QStringList> launched;  // program, arguments..., "cwd=" + working folder
     std::vector<QUrl> opened;
+    FakeLockSource lockStates;  // Caps, Num and Scroll Lock all off
     std::unique_ptr<CQuorvaneDlg> window;
 };
 

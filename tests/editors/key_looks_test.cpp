@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <set>
+#include <span>
+#include <vector>
 
 #include "foundation/settings.h"
 #include "tests/support/temp_dir.h"
@@ -113,37 +117,63 @@ TEST_F(KeyLooksTest, AllLooksFollowTheProfileAndTheBankShown) {
     }
 }
 
-TEST_F(KeyLooksTest, ResettingAProfileTouchesOnlyItsKeysInTheBankShown) {
+// The 16 bytes of one entry as the store image holds them.
+std::span<const std::uint8_t> EntryBytes(const WorkingStore& store, int profile, KeySlot slot) {
+    return store.image()->bytes().subspan(
+        kStoreHeaderSize + static_cast<std::size_t>(EntryNumber(profile, slot)) * kEntrySize,
+        kEntrySize);
+}
+
+TEST_F(KeyLooksTest, ResettingAProfileZeroesEveryByteOfItsKeysInTheBankShown) {
+    // Every word of the entries filled, the colour-select flag, the reserved word and the
+    // G keys' function codes included: a factory key holds nothing at all.
+    const AssignmentEntry full{
+        .type = 7, .extra = 0x1234, .value = 2, .colourSelected = 1, .reserved = 0xA5A5A5A5};
     for (KeySlot slot : {256, 264, 265, 273, 0x1E, 0xD2}) {
-        Put(kProfile, slot, 7, 2);
+        store.SetEntry(kProfile, slot, full);
     }
-    Put(kProfile, 0x3A, 3, 0, u"/usr/bin/xterm");
+    store.SetEntry(kProfile, 0x3A, {.type = 3, .colourSelected = 1}, u"/usr/bin/xterm");
     Put(kProfile, 0x64, 2, 0x1E);  // F13 has no button: not one of the 115
     Put(1, 0x1E, 2, 0x30);
-    AssignmentEntry flagged = store.EntryAt(kProfile, 0x1E);
-    flagged.colourSelected = 1;
-    store.SetEntry(kProfile, 0x1E, flagged);
+    const std::vector<std::uint8_t> before(store.image()->bytes().begin(),
+                                           store.image()->bytes().end());
 
     ResetProfileKeys(store, kProfile, 0);
 
-    for (KeySlot slot : {256, 264}) {
-        EXPECT_EQ(store.EntryAt(kProfile, slot), (AssignmentEntry{.extra = GKeyFunctionCode(slot)}))
-            << slot;
+    const std::vector<std::uint8_t> zero(kEntrySize, 0);
+    std::vector<KeySlot> cleared;
+    for (KeyButtonId button : kGKeyButtons) {
+        cleared.push_back(GKeySlotOfButton(button, 0));
     }
-    for (KeySlot slot : {265, 273}) {
-        EXPECT_EQ(store.EntryAt(kProfile, slot).type, 7) << "bank B stays: " << slot;
+    for (const KeyButtonRow& row : kKeyButtonOrder) {
+        cleared.push_back(KeySlotOfCode(row.code));
     }
-    EXPECT_EQ(store.EntryAt(kProfile, 0xD2).type, 0);
-    EXPECT_EQ(store.EntryAt(kProfile, 0x1E), (AssignmentEntry{.colourSelected = 1}))
-        << "the colour-select flag sharing the entry stays";
-    EXPECT_EQ(store.EntryAt(kProfile, 0x3A).type, 0);
+    ASSERT_EQ(cleared.size(), 115u);
+    for (KeySlot slot : cleared) {
+        const auto bytes = EntryBytes(store, kProfile, slot);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), zero.begin())) << slot;
+    }
     EXPECT_EQ(store.stringBytes(), 0u) << "the program path went with its entry";
+    // Every other byte of the image is as it was: bank B, F13, the other profiles, the header.
+    std::set<std::size_t> clearedNumbers;
+    for (KeySlot slot : cleared) {
+        clearedNumbers.insert(static_cast<std::size_t>(EntryNumber(kProfile, slot)));
+    }
+    const auto after = store.image()->bytes();
+    for (std::size_t at = 0; at < after.size(); ++at) {
+        if (at >= kStoreHeaderSize &&
+            clearedNumbers.contains((at - kStoreHeaderSize) / kEntrySize)) {
+            continue;
+        }
+        ASSERT_EQ(after[at], before[at]) << "byte " << at;
+    }
+    EXPECT_EQ(store.EntryAt(kProfile, 265), full) << "bank B stays";
     EXPECT_EQ(store.EntryAt(kProfile, 0x64).type, 2);
     EXPECT_EQ(store.EntryAt(1, 0x1E).type, 2) << "other profiles stay";
 
     ResetProfileKeys(store, 3, 1);  // no such profile: nothing, and no crash
     ResetProfileKeys(store, -1, 1);
-    EXPECT_EQ(store.EntryAt(kProfile, 265).type, 7);
+    EXPECT_EQ(store.EntryAt(kProfile, 265), full);
 }
 
 TEST_F(KeyLooksTest, TheColourSelectFlagTogglesInPlace) {

@@ -67,6 +67,9 @@ TEST_P(ShippedLanguage, HoldsEveryKeyTheProgramReads) {
     for (std::string_view key : kTextKeys) {
         expectText("TEXT", key);
     }
+    for (std::string_view key : kTooltipKeys) {
+        expectText("TEXT", key);
+    }
     for (std::string_view key : kLightKeys) {
         expectText("LIGHT", key);
     }
@@ -87,7 +90,9 @@ TEST_P(ShippedLanguage, OnlyFormatKeysCarryAConversion) {
         // Each names a profile file, or the list's limit.
         "PROFILE_DELETE_ACTIVE_PROMPT", "PROFILE_LIST_FULL", "PROFILE_FILE_MISSING",
         "PROFILE_FILE_UNREADABLE", "PROFILE_NEW_FAILED", "PROFILE_FILE_IN_USE",
-        "PROFILE_KEEP_FAILED", "PROFILE_LIST_NOT_SAVED"};
+        "PROFILE_KEEP_FAILED", "PROFILE_LIST_NOT_SAVED",
+        // Each names the skin file a window cannot do without.
+        "SKIN_START_ERROR", "SKIN_DIALOG_ERROR"};
     // The firmware notice names the keyboard's version, then the one it needs, each filled in
     // turn.
     const std::map<std::string, long> twoConversions = {{"FIRMWARE_UPDATE_NOTICE", 2}};

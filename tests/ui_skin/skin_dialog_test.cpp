@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include "tests/support/temp_dir.h"
 #include "tests/ui_skin/qt_test_app.h"
@@ -99,18 +101,110 @@ TEST_F(SkinDialogTest, AnUnusableBackgroundOrShapeIsAnErrorForTheCaller) {
     EXPECT_FALSE(noFile.InitSkin().ok());
 }
 
-TEST_F(SkinDialogTest, AMissingStatePictureLeavesThatStateBlank) {
+TEST_F(SkinDialogTest, AStatePictureThatCannotBeUsedIsAnErrorNamingIt) {
     SavePicture("normal.png", CornerPicture(Qt::darkCyan));
-    ImageSet set = LoadImageSet(
-        dir_.path(), {"normal.png", "absent.jpg", "normal.png", "normal.png"}, QSize(40, 30));
-    EXPECT_EQ(set.normal.size(), QSize(240, 230)) << "client area plus 100 pixels each way";
-    EXPECT_EQ(set.normal.pixelColor(20, 15), QColor(Qt::darkCyan));
-    EXPECT_EQ(set.normal.pixelColor(100, 100).alpha(), 0) << "beyond the picture is blank";
-    EXPECT_EQ(set.hover.size(), QSize(240, 230));
-    EXPECT_EQ(set.hover.pixelColor(20, 15).alpha(), 0);
-    EXPECT_EQ(set.pressed.cacheKey(), set.normal.cacheKey())
+    dir_.Write("text.jpg", "this is not a picture");
+    const ImageSetNames sets[] = {{"normal.png", "absent.jpg", "normal.png", "normal.png"},
+                                  {"normal.png", "normal.png", "normal.png", "text.jpg"}};
+    for (const ImageSetNames& names : sets) {
+        auto set = LoadImageSet(dir_.path(), names, QSize(40, 30));
+        ASSERT_FALSE(set.ok());
+        const std::string bad =
+            (dir_ / (names.hover == "absent.jpg" ? "absent.jpg" : "text.jpg")).string();
+        EXPECT_NE(set.error().message.find(bad), std::string::npos) << set.error().message;
+        EXPECT_EQ(set.error().argument, bad);
+    }
+    auto set = LoadImageSet(dir_.path(), {"normal.png", "normal.png", "normal.png", "normal.png"},
+                            QSize(40, 30));
+    ASSERT_TRUE(set.ok());
+    EXPECT_TRUE(set.value().pressed == set.value().normal)
         << "a file serving two states is read once";
-    EXPECT_EQ(set.checked.cacheKey(), set.disabled.cacheKey());
+    EXPECT_TRUE(set.value().checked == set.value().disabled);
+    EXPECT_EQ(set.value().normal.Piece(QRect(20, 15, 1, 1)).pixelColor(0, 0), QColor(Qt::darkCyan));
+}
+
+TEST_F(SkinDialogTest, SaysWhatInItsSkinComesFromAnotherVersion) {
+    SavePicture("back.png", CornerPicture(Qt::darkBlue));
+    SavePicture("small.png", CornerPicture(Qt::darkBlue).scaled(20, 15));
+    WriteLayout(
+        "[SCREEN]\nMain=back.png\n[BUTTONINFO]\nA=10,20,5,5\nFAR=30,25,20,20\nBAD=x,y\n"
+        "UNUSED=1,2,3,4\n");
+    CBaseDialog dialog(dir_.path(), "Test.ini");
+    ASSERT_TRUE(dialog.InitSkin().ok());
+    auto set = dialog.LoadImageSet({"back.png", "small.png", "back.png", "back.png"});
+    ASSERT_TRUE(set.ok());
+    PaintHookRegistry hooks;
+    for (const char* key : {"A", "FAR", "BAD", "GONE"}) {
+        auto* button = new CPngButton(hooks, &dialog);
+        dialog.PlaceSkinnedButton(*button, key, set.value());
+        (void)Shot(*button);  // every face that lies beyond a picture is blank, never garbage
+    }
+    const std::vector<std::string> warnings = dialog.TakeSkinWarnings();
+    ASSERT_EQ(warnings.size(), 3U);
+    EXPECT_EQ(warnings[0], (dir_ / "small.png").string() +
+                               " is 20 x 15 pixels, its window 40 x 30: a picture of another "
+                               "version of the skin; its buttons may show the wrong faces, or "
+                               "none where it does not reach");
+    EXPECT_EQ(warnings[1], (dir_ / "Test.ini").string() +
+                               " gives no place for 2 controls, which stay off: BAD, GONE");
+    EXPECT_EQ(warnings[2], (dir_ / "Test.ini").string() +
+                               " places 1 controls beyond its window, which are cut off: FAR");
+    // The next opening places the same controls again: nothing is said twice.
+    (void)dialog.LoadImageSet({"back.png", "small.png", "back.png", "back.png"});
+    EXPECT_TRUE(dialog.TakeSkinWarnings().empty());
+}
+
+// The old way of finding the shape, kept here as the reference.
+QRegion ReferenceShape(const QImage& picture) {
+    QImage white = picture.convertToFormat(QImage::Format_RGB32)
+                       .createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor);
+    return QRegion(QBitmap::fromImage(white));
+}
+
+TEST(WindowShape, IsEveryPixelThatIsNotWhiteInEveryPictureFormat) {
+    // An outline with a notch, a hole and a separate island.
+    QImage outline(60, 40, QImage::Format_RGB32);
+    outline.fill(Qt::white);
+    QPainter painter(&outline);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::black);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRect(2, 2, 40, 34));
+    painter.fillRect(QRect(50, 5, 6, 30), QColor(0x20, 0x20, 0x20));
+    painter.fillRect(QRect(15, 15, 6, 6), Qt::white);
+    painter.end();
+    const QRegion expected = ReferenceShape(outline);
+    ASSERT_GT(expected.rectCount(), 3);
+    struct Case {
+        const char* name;
+        QImage picture;
+    };
+    const QImage mono = outline.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    // The same picture with the other index white: the colour table tells, not the bits.
+    QImage swapped = mono;
+    swapped.invertPixels();
+    swapped.setColorTable({mono.color(1), mono.color(0)});
+    const Case cases[] = {
+        {"rgb32", outline},
+        {"mono", mono},
+        {"mono_other_index_white", swapped},
+        {"mono_lsb", outline.convertToFormat(QImage::Format_MonoLSB, Qt::ThresholdDither)},
+        {"indexed8", outline.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)},
+        {"argb32", outline.convertToFormat(QImage::Format_ARGB32)},
+        {"rgb888", outline.convertToFormat(QImage::Format_RGB888)},
+    };
+    // Regions are compared by the area they cover: one area has many lists of rectangles.
+    auto same = [](const QRegion& a, const QRegion& b) { return a.xored(b).isEmpty(); };
+    for (const Case& c : cases) {
+        const QRegion shape = ShapeOfPicture(c.picture);
+        EXPECT_TRUE(same(shape, ReferenceShape(c.picture))) << c.name;
+        EXPECT_TRUE(same(shape, expected)) << c.name;
+        EXPECT_TRUE(same(shape.united(expected), expected)) << c.name;
+    }
+    QImage white(10, 10, QImage::Format_Mono);
+    white.fill(1);
+    white.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    EXPECT_TRUE(ShapeOfPicture(white).isEmpty());
 }
 
 TEST_F(SkinDialogTest, PlacementOperationsFollowTheLayoutFile) {

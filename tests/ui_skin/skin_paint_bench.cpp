@@ -21,7 +21,12 @@ namespace {
 const std::filesystem::path kSkinDir = std::filesystem::path(Q804_RUNTIME_DIR) / "Skins";
 
 void BM_KeyButtonPaint(benchmark::State& state) {
-    ImageSet set = LoadImageSet(kSkinDir, kMainImageSet, QSize(1332, 484));
+    auto loaded = LoadImageSet(kSkinDir, kMainImageSet, QSize(1332, 484));
+    if (!loaded) {
+        state.SkipWithError(loaded.error().message.c_str());
+        return;
+    }
+    const ImageSet& set = loaded.value();
     PaintHookRegistry hooks;
     CPngButton key(hooks);
     key.setGeometry(0, 0, 36, 36);
@@ -52,10 +57,16 @@ void BM_MainWindowPaintWithFramedKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_MainWindowPaintWithFramedKeys)->Unit(benchmark::kMillisecond);
 
+// Opening the main window's set (its files read and checked, nothing decoded), then the
+// normal face of one key, which decodes its picture.
 void BM_LoadMainImageSet(benchmark::State& state) {
     for (auto _ : state) {
-        ImageSet set = LoadImageSet(kSkinDir, kMainImageSet, QSize(1332, 484));
-        benchmark::DoNotOptimize(set.normal.constBits());
+        auto set = LoadImageSet(kSkinDir, kMainImageSet, QSize(1332, 484));
+        if (!set) {
+            state.SkipWithError(set.error().message.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(set.value().normal.Piece(QRect(201, 207, 36, 36)).constBits());
     }
 }
 BENCHMARK(BM_LoadMainImageSet)->Unit(benchmark::kMillisecond);

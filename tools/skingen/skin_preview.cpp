@@ -120,6 +120,12 @@ QImage LoadBitmap(const std::filesystem::path& dir, const std::string& name) {
     return picture ? picture.value() : QImage();
 }
 
+// A preview shows what it can: a set that cannot be opened leaves its buttons blank.
+ImageSet SetOrBlank(CBaseDialog& dialog, const ImageSetNames& names) {
+    auto set = dialog.LoadImageSet(names);
+    return set ? std::move(set).value() : ImageSet{};
+}
+
 void StyleCaption(CPngButton& button, int points = 9) {
     button.SetCaptionStyle(true, points, QStringLiteral("Arial Unicode MS"), Qt::white, Qt::white,
                            Qt::white, QColor(0x7F, 0x7F, 0x7F), Qt::white);
@@ -134,12 +140,13 @@ std::uint32_t WheelColour(double turn) {
 void BuildMain(CBaseDialog& dialog, const DialogLayout& layout, const PreviewOptions& options,
                const Captions& captions, PaintHookRegistry& hooks) {
     const std::filesystem::path& dir = options.skinDir;
-    ImageSet main = dialog.LoadImageSet(kMainImageSet);
+    ImageSet main = SetOrBlank(dialog, kMainImageSet);
     // Keys show their normal picture when disabled and the disabled picture when latched.
     ImageSet keys = main;
     keys.disabled = main.normal;
     keys.checked = main.disabled;
-    QImage arrows = dialog.LoadStatePicture(kMainArrowPicture);
+    auto arrowSheet = dialog.LoadStatePicture(kMainArrowPicture, CBaseDialog::PictureFit::kAnySize);
+    StatePicture arrows = arrowSheet ? arrowSheet.value() : StatePicture();
     std::vector<int> groups = options.lightingView ? PanelGroupsOf(options.effect)
                                                    : std::vector<int>{kPanelTitle, kPanelReport};
     for (const Element& e : layout.elements) {
@@ -268,15 +275,14 @@ void BuildMain(CBaseDialog& dialog, const DialogLayout& layout, const PreviewOpt
 
 void BuildComposite(CBaseDialog& dialog, const DialogLayout& layout, const PreviewOptions& options,
                     const Captions& captions, PaintHookRegistry& hooks) {
-    ImageSet keySet = dialog.LoadImageSet(kKeyImageSet);
+    ImageSet keySet = SetOrBlank(dialog, kKeyImageSet);
     keySet.checked = keySet.pressed;
-    ImageSet macroSet = dialog.LoadImageSet(kMacroImageSet);
+    ImageSet macroSet = SetOrBlank(dialog, kMacroImageSet);
     macroSet.checked = macroSet.pressed;
-    ImageSet pageSet = options.editorPage == kPageMacro   ? macroSet
-                       : options.editorPage == kPageMedia ? dialog.LoadImageSet(kMediaImageSet)
-                       : options.editorPage == kPageFunction
-                           ? dialog.LoadImageSet(kFunctionImageSet)
-                           : keySet;
+    ImageSet pageSet = options.editorPage == kPageMacro      ? macroSet
+                       : options.editorPage == kPageMedia    ? SetOrBlank(dialog, kMediaImageSet)
+                       : options.editorPage == kPageFunction ? SetOrBlank(dialog, kFunctionImageSet)
+                                                             : keySet;
     const std::pair<const char*, int> tabs[] = {{"CONTROL_KEY", kPageSingleKey},
                                                 {"CONTROL_MACRO", kPageMacro},
                                                 {"CONTROL_MEDIA", kPageMedia},
@@ -372,7 +378,7 @@ void BuildComposite(CBaseDialog& dialog, const DialogLayout& layout, const Previ
 }
 
 void BuildProfile(CBaseDialog& dialog, const DialogLayout& layout, PaintHookRegistry& hooks) {
-    ImageSet set = dialog.LoadImageSet(kProfileImageSet);
+    ImageSet set = SetOrBlank(dialog, kProfileImageSet);
     for (const Element& e : layout.elements) {
         if (e.kind == Kind::kImageButton) {
             auto* button = new CPngButton(hooks, &dialog);

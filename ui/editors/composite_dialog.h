@@ -134,7 +134,8 @@ class Quorvane_DlgComposite : public CBaseDialog {
   private:
     void BuildControls();
     Status Initialise(const model::editor::EditTarget& target, int profile);
-    void LoadImageSets();
+    // An error names the first picture that cannot be used.
+    Status LoadImageSets();
     void PlaceControls();
     void FillLists();
     void FillMacroList();
@@ -145,6 +146,7 @@ class Quorvane_DlgComposite : public CBaseDialog {
     // The macro page (composite_macro_page.cpp).
     void WireMacroPage();
     void SyncMacroPage();
+    void FitActionColumns();
     void OnMacroNameTyped(const QString& text);
     void OnAddMacro();
     void OnDeleteMacro();

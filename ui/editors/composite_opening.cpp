@@ -10,8 +10,10 @@
 #include <QStandardPaths>
 #include <cstdio>
 
+#include "common/text_format.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/editors/composite_layout.h"
+#include "ui/editors/composite_tooltips.h"
 #include "ui/editors/key_capture_filter.h"
 #include "ui/editors/macro_recorder.h"
 #include "ui/skin/color_static.h"
@@ -22,6 +24,16 @@
 namespace q804 {
 
 using namespace composite_layout;
+
+namespace {
+
+// A skin file the editor cannot open without: the user is told which, in the language.
+Error SkinDialogError(Error error) {
+    error.languageKey = "SKIN_DIALOG_ERROR";
+    return error;
+}
+
+}  // namespace
 
 int Quorvane_DlgComposite::PrepareOpen(model::KeyButtonId button) {
     if (editor_.isOpen()) {
@@ -59,11 +71,21 @@ int Quorvane_DlgComposite::PrepareOpen(model::KeyButtonId button) {
     }
     Status initialised = Initialise(*target, profile);
     if (!initialised) {
-        std::fprintf(stderr, "assignment editor: %s\n", initialised.error().message.c_str());
+        const Error& error = initialised.error();
+        std::fprintf(stderr, "assignment editor: %s\n", error.message.c_str());
         if (editor_.isOpen()) {
             done(kResultCancel);
         } else if (services_.highlightKey) {
             services_.highlightKey(button, false);
+        }
+        // The click must not pass in silence: the user learns which file keeps the editor
+        // shut, and the main window goes on.
+        if (services_.showText) {
+            services_.showText(
+                error.languageKey.empty()
+                    ? QString::fromStdString(error.message)
+                    : QString::fromStdString(FormatText(
+                          services_.language.LangText(error.languageKey), error.argument)));
         }
         return kNotAKey;
     }
@@ -81,13 +103,19 @@ int Quorvane_DlgComposite::OpenForKey(model::KeyButtonId button) {
 Status Quorvane_DlgComposite::Initialise(const model::editor::EditTarget& target, int profile) {
     Status skin = InitSkin();
     if (!skin) {
-        return skin;
+        return SkinDialogError(skin.error());
     }
     if (!imagesLoaded_) {
-        LoadImageSets();
+        if (Status loaded = LoadImageSets(); !loaded) {
+            ReleaseSkin();
+            return SkinDialogError(loaded.error());
+        }
         imagesLoaded_ = true;
     }
     PlaceControls();
+    for (const std::string& warning : TakeSkinWarnings()) {
+        std::fprintf(stderr, "assignment editor: %s\n", warning.c_str());
+    }
     FillLists();
 
     editor_.Open(target, profile, services_.store.working);
@@ -139,17 +167,23 @@ Status Quorvane_DlgComposite::Initialise(const model::editor::EditTarget& target
     return Status::Ok();
 }
 
-void Quorvane_DlgComposite::LoadImageSets() {
-    keyImages_ = LoadImageSet(kKeyImageSet);
-    macroImages_ = LoadImageSet(kMacroImageSet);
-    macro2Images_ = LoadImageSet(kMacro2ImageSet);
-    mediaImages_ = LoadImageSet(kMediaImageSet);
-    functionImages_ = LoadImageSet(kFunctionImageSet);
-    // A tab shows its page with its pressed look.
-    for (ImageSet* set :
-         {&keyImages_, &macroImages_, &macro2Images_, &mediaImages_, &functionImages_}) {
+Status Quorvane_DlgComposite::LoadImageSets() {
+    // The pictures are checked here and decoded only as the pages show them.
+    const std::pair<ImageSet*, const ImageSetNames*> sets[] = {
+        {&keyImages_, &kKeyImageSet},           {&macroImages_, &kMacroImageSet},
+        {&macro2Images_, &kMacro2ImageSet},     {&mediaImages_, &kMediaImageSet},
+        {&functionImages_, &kFunctionImageSet},
+    };
+    for (const auto& [set, names] : sets) {
+        auto loaded = LoadImageSet(*names);
+        if (!loaded) {
+            return loaded.error();
+        }
+        *set = std::move(loaded).value();
+        // A tab shows its page with its pressed look.
         set->checked = set->pressed;
     }
+    return Status::Ok();
 }
 
 void Quorvane_DlgComposite::PlaceControls() {
@@ -203,6 +237,7 @@ void Quorvane_DlgComposite::FillLists() {
                               Qt::AlignLeft, 50);
     actionList_->InsertColumn(2, Text("MACRO_DELAY_MS", language.CurrentLanguageIndex()),
                               Qt::AlignLeft, 74);
+    FitActionColumns();
 }
 
 void Quorvane_DlgComposite::FillMacroList() {
@@ -251,8 +286,7 @@ void Quorvane_DlgComposite::Relabel(int languageIndex) {
     ok_->setText(Text("MACRO_OK", languageIndex));
     cancel_->setText(Text("MACRO_CANCLE", languageIndex));
     apply_->setText(Text("PROFILE_APPLY", languageIndex));
-    clear_->SetTooltip(Text("COMPOSITE_PROMPT_CLEAR", languageIndex), true);
-    osk_->SetTooltip(Text("COMPOSITE_PROMPT_OSK", languageIndex), true);
+    ShowCompositeTooltips(*this, services_.language, languageIndex);
     singleKeyHint_->SetText(Text("SINGLE_STATIC", languageIndex));
     keyboardLabel_->SetText(Text("IDS_MACRO_KB_KEY", languageIndex));
     mouseLabel_->SetText(Text("IDS_MACRO_MOU_KEY", languageIndex));

@@ -38,11 +38,23 @@ constexpr FrameButton kFrameButtons[] = {
 constexpr int kLiveFunctionKeys[] = {1010, 1011, 1012, 1013};
 constexpr int kReportRateIds[] = {1147, 1168, 1169, 1170};
 
+// The arrow picture of a side for the flip flag; the frame never changes.
+std::string ArrowKeyFor(bool right, bool flipped) {
+    const std::string_view prefix = right ? (flipped ? "UP_ARROW_RIGHT" : "DOWN_ARROW_RIGHT")
+                                          : (flipped ? "UP_ARROW_LEFT" : "DOWN_ARROW_LEFT");
+    return ArrowPictureKey(prefix, 1);
+}
+
 }  // namespace
 
 KeyboardView::KeyboardView(CBaseDialog& dialog, PaintHookRegistry& hooks, const ImageSet& mainSet,
-                           const QImage& arrows)
-    : QObject(&dialog), dialog_(dialog), hooks_(hooks), main_(mainSet), keys_(mainSet) {
+                           const StatePicture& arrows)
+    : QObject(&dialog),
+      dialog_(dialog),
+      hooks_(hooks),
+      main_(mainSet),
+      keys_(mainSet),
+      arrows_(arrows) {
     keys_.disabled = mainSet.normal;
     keys_.checked = mainSet.disabled;
     const ImageSet& keys = keys_;
@@ -66,14 +78,16 @@ KeyboardView::KeyboardView(CBaseDialog& dialog, PaintHookRegistry& hooks, const 
     // colour-select view.
     for (int id : {kIdLeftArrow, kIdRightArrow}) {
         auto* arrow = new CPngButton(hooks_, &dialog_);
-        const bool right = id == kIdRightArrow;
-        dialog_.PlacePicture(*arrow, right ? "RIGHT_ARROW" : "LEFT_ARROW",
-                             ArrowPictureKey(right ? "DOWN_ARROW_RIGHT" : "DOWN_ARROW_LEFT", 1),
-                             arrows);
         arrow->setEnabled(false);  // an indicator, never clicked
         buttons_[id] = arrow;
+        PlaceArrow(id == kIdRightArrow);
     }
+    hooks_.Set([this](CPngButton& button, bool drewNormal) { CouplePaint(button, drewNormal); });
     ShowGBank(session::GBank::kA);
+}
+
+KeyboardView::~KeyboardView() {
+    hooks_.Clear();
 }
 
 CPngButton* KeyboardView::Add(int id, std::string_view key, const ImageSet& pictures) {
@@ -127,7 +141,7 @@ std::optional<int> KeyboardView::ReportRateIndex(int id) {
     return std::nullopt;
 }
 
-void KeyboardView::SetColourPictures(const QImage& unselected, const QImage& selected) {
+void KeyboardView::SetColourPictures(const StatePicture& unselected, const StatePicture& selected) {
     colourOff_ = unselected;
     colourOn_ = selected;
 }
@@ -172,7 +186,7 @@ void KeyboardView::HighlightKey(int id, bool on) {
 
 void KeyboardView::ShowColourSelection(int id, bool selected) {
     if (CPngButton* key = Button(id)) {
-        const QImage& picture = selected ? colourOn_ : colourOff_;
+        const StatePicture& picture = selected ? colourOn_ : colourOff_;
         key->SetPicturesOnly(picture, picture, picture, picture, picture);
     }
 }
@@ -265,11 +279,59 @@ void KeyboardView::UpdateProfileButtons(int profile) {
 }
 
 void KeyboardView::ApplyFlip(bool flipped) {
+    flipped_ = flipped;
     for (int id : kLiveFunctionKeys) {
         Button(id)->setEnabled(!flipped);
     }
     for (int i = 0; i < kExtraKeyCount; ++i) {
         Button(kIdFirstExtraKey + i)->setEnabled(flipped);
+    }
+    Button(kIdFlipIndicator)->update();
+}
+
+void KeyboardView::PlaceArrow(bool right) {
+    std::string key = ArrowKeyFor(right, flipped_);
+    std::string& shown = arrowKeys_[right ? 1 : 0];
+    if (key == shown) {
+        return;  // placing it again would repaint it, and the flip button under it, forever
+    }
+    dialog_.PlacePicture(*Button(right ? kIdRightArrow : kIdLeftArrow),
+                         right ? "RIGHT_ARROW" : "LEFT_ARROW", key, arrows_);
+    shown = std::move(key);
+}
+
+void KeyboardView::RepaintBeside(const CPngButton& governor, int id) {
+    // Where the two overlap the toolkit repaints both together already; asking again there
+    // would repaint the governor, which would ask again, without end.
+    if (CPngButton* button = Button(id);
+        button && !button->geometry().intersects(governor.geometry())) {
+        button->update();
+    }
+}
+
+void KeyboardView::CouplePaint(CPngButton& button, bool drewNormal) {
+    auto is = [&](int id) { return Button(id) == &button; };
+    if (is(kIdGBank)) {
+        for (model::KeyButtonId id : model::kGKeyButtons) {
+            RepaintBeside(button, static_cast<int>(id));
+        }
+    } else if (is(kIdEnter)) {
+        RepaintBeside(button, kIdBesideEnter);
+    } else if (is(kIdFlipIndicator)) {
+        if (flipped_) {
+            for (int i = 0; i < kExtraKeyCount; ++i) {
+                RepaintBeside(button, kIdFirstExtraKey + i);
+            }
+        } else {
+            for (int id : kLiveFunctionKeys) {
+                RepaintBeside(button, id);
+            }
+        }
+        for (int id : {kIdBesideFlipGroups, kIdFlipLeft, kIdFlipRight}) {
+            RepaintBeside(button, id);
+        }
+    } else if (drewNormal && (is(kIdFlipLeft) || is(kIdFlipRight))) {
+        PlaceArrow(is(kIdFlipRight));
     }
 }
 

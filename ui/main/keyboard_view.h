@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "model/editor/key_looks.h"
 #include "session/keyboard_session.h"
@@ -45,14 +46,20 @@ class KeyboardView : public QObject {
     static constexpr int kIdFn = 1174;
     static constexpr int kIdFirstExtraKey = 1016;  // 1016-1021
     static constexpr int kExtraKeyCount = 6;
+    // Key 1014 lies beside both flip groups; the Enter key 1070 beside key 1055.
+    static constexpr int kIdBesideFlipGroups = 1014;
+    static constexpr int kIdEnter = 1070;
+    static constexpr int kIdBesideEnter = 1055;
     // What the colour marks are drawn with.
     static constexpr int kColourMarkValue = 50;
 
     // Places every button from the dialog's skin: the keys with the key look (their disabled
     // look is the normal picture, their latched look the disabled picture), the rest with
-    // the main set.
+    // the main set. The view installs the paint hook of `hooks` for its repaint couplings
+    // and removes it again when it goes.
     KeyboardView(CBaseDialog& dialog, PaintHookRegistry& hooks, const ImageSet& mainSet,
-                 const QImage& arrows);
+                 const StatePicture& arrows);
+    ~KeyboardView() override;
 
     std::function<void(int buttonId)> onKeyClicked;
     std::function<void(int profile)> onProfileClicked;
@@ -60,7 +67,7 @@ class KeyboardView : public QObject {
     std::function<void(int buttonId)> onCommand;
 
     // The two colour-select pictures (flag clear, flag set) of the colour-select view.
-    void SetColourPictures(const QImage& unselected, const QImage& selected);
+    void SetColourPictures(const StatePicture& unselected, const StatePicture& selected);
 
     // nullptr for ids the view does not hold.
     CPngButton* Button(int id) const;
@@ -74,8 +81,10 @@ class KeyboardView : public QObject {
     // Latches the button of the profile and releases the two others; other values change
     // nothing.
     void UpdateProfileButtons(int profile);
-    // Flag 0: F1-F4 (1010-1013) live and the extra keys off; 1 the other way round.
+    // Flag 0: F1-F4 (1010-1013) live and the extra keys off; 1 the other way round. The
+    // flip indicator is redrawn, and through the paint hook the keys and arrows follow.
     void ApplyFlip(bool flipped);
+    bool Flipped() const { return flipped_; }
     session::GBank ShownBank() const { return shownBank_; }
 
     // Latched state and tooltip of each listed key and G key.
@@ -110,6 +119,11 @@ class KeyboardView : public QObject {
     CPngButton* Add(int id, std::string_view key, const ImageSet& pictures);
     void OnClicked(int id);
     void ShowKeyPictures(int id);
+    // The paint hook: a repainted indicator repaints what it governs.
+    void CouplePaint(CPngButton& button, bool drewNormal);
+    void RepaintBeside(const CPngButton& governor, int id);
+    // The arrow beside a flip button, cut from the arrow picture for the flip flag.
+    void PlaceArrow(bool right);
     template <typename Visit>
     void ForEachKey(Visit visit) const;
 
@@ -117,8 +131,12 @@ class KeyboardView : public QObject {
     PaintHookRegistry& hooks_;
     ImageSet main_;
     ImageSet keys_;
-    QImage colourOff_;
-    QImage colourOn_;
+    StatePicture arrows_;
+    // The arrow picture key each arrow shows now (left, right).
+    std::string arrowKeys_[2];
+    bool flipped_ = false;
+    StatePicture colourOff_;
+    StatePicture colourOn_;
     std::map<int, CPngButton*> buttons_;
     session::GBank shownBank_ = session::GBank::kA;
 };

@@ -21,6 +21,7 @@
 #include "ui/main/keyboard_view.h"
 #include "ui/main/lighting_controller.h"
 #include "ui/main/lighting_panel.h"
+#include "ui/main/main_tooltips.h"
 #include "ui/skin/layout/skin_keys.h"
 
 namespace q804 {
@@ -31,6 +32,13 @@ constexpr std::string_view kDefaultLink = "https://www.veltrano.com/";
 
 QString Hex(std::uint32_t value, int width) {
     return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper();
+}
+
+// A skin file the window cannot start without: the user is told which, in the language.
+Error SkinStartError(Error error) {
+    error.message = "the main window cannot start: " + error.message;
+    error.languageKey = "SKIN_START_ERROR";
+    return error;
 }
 
 MainWindowHooks WithDefaults(MainWindowHooks hooks) {
@@ -67,6 +75,9 @@ CQuorvaneDlg::CQuorvaneDlg(ApplicationContext& context, PaintHookRegistry& paint
       ownTray_(options_.tray ? nullptr : MakeSystemTray()),
       prompter_(options_.prompter ? options_.prompter : ownPrompter_.get()),
       tray_(options_.tray ? options_.tray : ownTray_.get()),
+      trayPolicy_(std::make_unique<TrayPolicy>(
+          *tray_, context.appProfile,
+          [this](const std::string& line) { context_.log.Warn(line); })),
       messages_(this) {
     options_.hooks = WithDefaults(std::move(options_.hooks));
     messages_.SetHandler([this](std::uint32_t message, std::uint32_t code, std::int64_t param) {
@@ -82,6 +93,14 @@ CQuorvaneDlg::CQuorvaneDlg(ApplicationContext& context, PaintHookRegistry& paint
     });
     tray_->SetMenu([this](QMenu& menu) { BuildTrayMenu(menu); },
                    [this](int command) { OnCommand(command); }, [this] { activateWindow(); });
+    trayPolicy_->SetShowIcon([this] {
+        const int icon = context_.shell.trayIconId.load();
+        if (icon != 0 && !quitDone_) {
+            tray_->Create(icon, QString::fromStdString(context_.Text("KEYBOARD_TRAY_DESC")));
+        }
+    });
+    connect(trayPolicy_.get(), &TrayPolicy::usableChanged, this,
+            &CQuorvaneDlg::OnTrayUsableChanged);
 }
 
 CQuorvaneDlg::~CQuorvaneDlg() {
@@ -100,15 +119,17 @@ Status CQuorvaneDlg::Init() {
         return up;
     }
     if (Status skin = InitSkin(); !skin) {
-        return skin;
+        return SkinStartError(skin.error());
     }
     // The skin is a data file that anyone may hand out; its link must not make the desktop
     // open a local file or run something.
     const std::string link = Skin().Link(kDefaultLink);
     link_ = QString::fromStdString(IsWebAddress(link) ? link : std::string(kDefaultLink));
-    PlaceControls();
-    if (Button(kIdOk)->PictureOf(CPngButton::Face::kNormal).isNull()) {
-        return Error{"the main window's pictures are missing from " + SkinDir().string()};
+    if (Status placed = PlaceControls(); !placed) {
+        return SkinStartError(placed.error());
+    }
+    for (const std::string& warning : TakeSkinWarnings()) {
+        context_.log.Warn(warning);
     }
     SetApplyEnabled(false);
     keyboard_->ApplyFlip(FlipFlag());
@@ -121,6 +142,15 @@ Status CQuorvaneDlg::Init() {
     messages_.Post(shell::kMsgInitDone, shell::kCodeInit);
     messages_.Send(shell::kMsgRelabel, shell::kCodeLang, context_.language.CurrentLanguageIndex());
     return Status::Ok();
+}
+
+void CQuorvaneDlg::ShowStartFailure(const Error& error) {
+    const QString platform = QGuiApplication::platformName();
+    const bool desktop =
+        platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    if (options_.prompter != nullptr || desktop) {
+        ShowError(error);
+    }
 }
 
 Status CQuorvaneDlg::BringUpDevice() {
@@ -143,7 +173,7 @@ Status CQuorvaneDlg::BringUpDevice() {
     };
     callbacks.hideWindow = [this] {
         QMetaObject::invokeMethod(
-            this, [this] { HideWindow(); }, Qt::QueuedConnection);
+            this, [this] { SendAway(); }, Qt::QueuedConnection);
     };
     callbacks.setTrayIcon = [this](int icon) { SetTrayIcon(icon); };
     callbacks.showMessage = [this](std::string_view key) {
@@ -214,10 +244,9 @@ void CQuorvaneDlg::HandleMessage(std::uint32_t message, std::uint32_t code, std:
             break;
         case shell::kMsgCloseEditors:
             CloseEditors();
-            panel_->EffectList().setFocus();
-            if (CPngButton* rate = keyboard_->Button(KeyboardView::ReportRateButtonId(0))) {
-                rate->setFocus();
-            }
+            // Off the closed editor: the picture buttons take no keyboard focus, so the
+            // window itself holds it until the user picks a control again.
+            setFocus(Qt::OtherFocusReason);
             break;
         case shell::kMsgGBankRedraw:
             if (code == shell::kCodeLed) {
@@ -240,6 +269,7 @@ void CQuorvaneDlg::OnInitDone() {
     context_.shell.trayIconId.store(shell::kIconNoKeyboard);
     RebuildProfileMenu();
     context_.shell.initDone.store(1);
+    trayPolicy_->Watch(options_.trayWatchPeriod);
     if (shown) {
         Log("tray 128");
         HideWindow();
@@ -249,7 +279,35 @@ void CQuorvaneDlg::OnInitDone() {
         Log("tray-missing");
         showNormal();
         Log("shown");
+        TellWhyNoTray();
     }
+}
+
+void CQuorvaneDlg::OnTrayUsableChanged(bool usable) {
+    if (quitDone_) {
+        return;
+    }
+    if (usable) {
+        Log("tray-back");
+        return;  // the window stays where it is; the next OK or Cancel hides it again
+    }
+    context_.log.Warn("the notification area went away; the window minimises instead of hiding");
+    Log("tray-gone");
+    if (!isVisible()) {
+        // Hidden in an area that is gone: on the taskbar it can be reached again.
+        showMinimized();
+        Log("minimised");
+    }
+    TellWhyNoTray();
+}
+
+void CQuorvaneDlg::TellWhyNoTray() {
+    if (!trayPolicy_->TakeNotice()) {
+        return;
+    }
+    // After the window's own start is through, so the notice never holds up a message.
+    QMetaObject::invokeMethod(
+        this, [this] { ShowText("MAIN_NO_TRAY_NOTICE"); }, Qt::QueuedConnection);
 }
 
 void CQuorvaneDlg::SetTrayIcon(int iconId) {
@@ -354,12 +412,22 @@ void CQuorvaneDlg::HideWindow() {
     Log("hidden");
 }
 
+void CQuorvaneDlg::SendAway() {
+    if (trayPolicy_->AwayAction() == TrayPolicy::Away::kHide) {
+        HideWindow();
+        return;
+    }
+    showMinimized();
+    Log("minimised");
+}
+
 void CQuorvaneDlg::Shutdown() {
     if (quitDone_) {
         return;
     }
     quitDone_ = true;
     context_.shell.quitting.store(true);
+    trayPolicy_->StopWatching();
     // Device threads waiting for the window are released before they are waited for.
     messages_.Cancel();
     if (presence_) {
@@ -401,10 +469,7 @@ void CQuorvaneDlg::Relabel(int languageIndex) {
     auto text = [&](const char* key) {
         return QString::fromStdString(language.LangText(key, languageIndex));
     };
-    Button(kIdHelp)->SetTooltip(text("MAIN_HELP_PROMPT"), true);
-    Button(kIdMinimize)->SetTooltip(text("MAIN_MINIMIZE_PROMPT"), true);
-    Button(kIdMenu)->SetTooltip(text("MAIN_MENU_PROMPT"), true);
-    Button(kIdClose)->SetTooltip(text("MAIN_CLOSE_PROMPT"), true);
+    ShowMainTooltips(*this, language, languageIndex);
     panel_->Relabel(language, languageIndex);
     lighting_->Relabel();
     LabelViewSwitch();
@@ -468,7 +533,7 @@ void CQuorvaneDlg::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void CQuorvaneDlg::closeEvent(QCloseEvent* event) {
-    // The window's close command hides it, as Cancel does; only Quit ends the program.
+    // The window's close command sends it away, as Cancel does; only Quit ends the program.
     event->ignore();
     OnCommand(kIdCancel);
 }

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "shell/presence.h"
 #include "ui/main/prompter.h"
 #include "ui/main/tray_host.h"
+#include "ui/main/tray_policy.h"
 #include "ui/main/window_messages.h"
 #include "ui/skin/paint_hook.h"
 #include "ui/skin/png_button.h"
@@ -37,6 +39,8 @@ class CQuorvane_DlgProfile;
 class KeyboardView;
 class LightingController;
 class LightingPanel;
+class LockLamps;
+class HostLockSource;
 class Quorvane_DlgComposite;
 
 // What the window asks of the desktop and the process; tests put recorders in their place.
@@ -56,8 +60,13 @@ struct MainWindowHooks {
 struct MainWindowOptions {
     Prompter* prompter = nullptr;  // message boxes and file dialogs; the desktop's when null
     TrayHost* tray = nullptr;      // the notification-area icon; the desktop's when null
+    // How often the window looks whether the notification area came or went; 0: only when
+    // TrayRules().Check() is called.
+    std::chrono::milliseconds trayWatchPeriod{std::chrono::seconds(2)};
     MainWindowHooks hooks;
     PresenceTiming presenceTiming;
+    // The computer's Caps, Num and Scroll Lock states for the lamps; the desktop's when null.
+    HostLockSource* lockStates = nullptr;
 };
 
 class CQuorvaneDlg : public CBaseDialog {
@@ -105,6 +114,10 @@ class CQuorvaneDlg : public CBaseDialog {
     // Brings the keyboard link up and sets the window up. An error means the program must
     // end (no keyboard service, unusable skin); nothing is shown then.
     Status Init();
+    // Tells the user why Init failed, in a message box: the caller has written it to
+    // standard error. Where no desktop shows windows (the offscreen and minimal platforms)
+    // nobody could answer the box, and the desktop's prompter shows none.
+    void ShowStartFailure(const Error& error);
 
     // The custom messages.
     WindowMessages& Messages() { return messages_; }
@@ -143,6 +156,7 @@ class CQuorvaneDlg : public CBaseDialog {
     LightingPanel& Panel() { return *panel_; }
     LightingController& Lighting() { return *lighting_; }
     BusyIndicator& BusyPicture() { return *busy_; }
+    LockLamps& Lamps() { return *lockLamps_; }
     CPngButton* Button(int id) const;
     CAboutDlg* AboutBox() const;
     CQuorvane_DlgProfile& ProfileManager() { return *profiles_; }
@@ -151,6 +165,7 @@ class CQuorvaneDlg : public CBaseDialog {
     // Fills a tray menu as the notification area shows it.
     void BuildTrayMenu(QMenu& menu);
     TrayHost& Tray() { return *tray_; }
+    TrayPolicy& TrayRules() { return *trayPolicy_; }
     const QString& LinkAddress() const { return link_; }
 
   signals:
@@ -174,7 +189,8 @@ class CQuorvaneDlg : public CBaseDialog {
     Status BringUpDevice();
     // The presence run's reload: the working store from the keyboard, the effect list.
     void ReloadOnArrival();
-    void PlaceControls();
+    // An error names the skin picture the window cannot do without.
+    Status PlaceControls();
     void ConnectCommands();
     // Message handlers.
     void OnInitDone();
@@ -220,6 +236,12 @@ class CQuorvaneDlg : public CBaseDialog {
     // A failed operation: its language text when it has one, else its detail.
     void ShowError(const Error& error);
     void HideWindow();
+    // OK, Cancel, the close command, an unplugged keyboard: hidden in the notification area,
+    // or minimised where there is none (TrayPolicy).
+    void SendAway();
+    void OnTrayUsableChanged(bool usable);
+    // Says once per user why the window stays out of the notification area.
+    void TellWhyNoTray();
     bool ApplySync();
     // Releases the device threads and the keyboard; the first half of Quit, also run when
     // the window goes without a Quit.
@@ -233,6 +255,7 @@ class CQuorvaneDlg : public CBaseDialog {
     std::unique_ptr<TrayHost> ownTray_;
     Prompter* prompter_;
     TrayHost* tray_;
+    std::unique_ptr<TrayPolicy> trayPolicy_;
 
     WindowMessages messages_;
     std::unique_ptr<PresenceHandler> presence_;
@@ -242,6 +265,7 @@ class CQuorvaneDlg : public CBaseDialog {
     LightingPanel* panel_ = nullptr;
     LightingController* lighting_ = nullptr;
     BusyIndicator* busy_ = nullptr;
+    LockLamps* lockLamps_ = nullptr;
     std::map<int, CPngButton*> buttons_;
     QPointer<CAboutDlg> about_;
     CQuorvane_DlgProfile* profiles_ = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/main/busy_indicator.h"
 #include "ui/main/keyboard_view.h"
 #include "ui/main/lighting_panel.h"
+#include "ui/main/lock_lamps.h"
 #include "ui/main/main_window.h"
 #include "ui/main/profile_dialog.h"
 #include "ui/skin/layout/skin_keys.h"
@@ -55,9 +56,30 @@ QString Q(const std::string& text) {
 
 }  // namespace
 
-void CQuorvaneDlg::PlaceControls() {
-    const ImageSet mainSet = LoadImageSet(kMainImageSet);
-    keyboard_ = new KeyboardView(*this, paintHooks_, mainSet, LoadStatePicture(kMainArrowPicture));
+Status CQuorvaneDlg::PlaceControls() {
+    // Every picture is checked before anything is placed; none is decoded yet (the buttons
+    // cut their faces when they first show them).
+    auto pictures = LoadImageSet(kMainImageSet);
+    if (!pictures) {
+        return pictures.error();
+    }
+    auto arrows = LoadStatePicture(kMainArrowPicture, PictureFit::kAnySize);
+    auto colourOff = LoadStatePicture(kMainColourUnselectedPicture);
+    auto colourOn = LoadStatePicture(kMainColourSelectedPicture);
+    for (const auto* picture : {&arrows, &colourOff, &colourOn}) {
+        if (!*picture) {
+            return picture->error();
+        }
+    }
+    const ImageSet& mainSet = pictures.value();
+    keyboard_ = new KeyboardView(*this, paintHooks_, mainSet, arrows.value());
+    keyboard_->SetColourPictures(colourOff.value(), colourOn.value());
+    const std::array<CPngButton*, 3> lamps = {keyboard_->Button(KeyboardView::kIdLockCaps),
+                                              keyboard_->Button(KeyboardView::kIdLockNum),
+                                              keyboard_->Button(KeyboardView::kIdLockScroll)};
+    lockLamps_ = options_.lockStates != nullptr
+                     ? new LockLamps(lamps, mainSet, *options_.lockStates, this)
+                     : new LockLamps(lamps, mainSet, this);
     for (const WindowButton& entry : kWindowButtons) {
         auto* button = new CPngButton(paintHooks_, this);
         PlaceSkinnedButton(*button, entry.key, mainSet);
@@ -101,6 +123,7 @@ void CQuorvaneDlg::PlaceControls() {
     ConnectMenuCommands(backupMenu_, [this](int id) { OnCommand(id); });
     StyleMenu(profileMenu_);
     StyleMenu(backupMenu_);
+    return Status::Ok();
 }
 
 CPngButton* CQuorvaneDlg::Button(int id) const {
@@ -117,10 +140,10 @@ void CQuorvaneDlg::OnCommand(int id) {
     }
     switch (id) {
         case kIdOk:
-            Apply([this](bool) { HideWindow(); });
+            Apply([this](bool) { SendAway(); });
             break;
         case kIdCancel:
-            HideWindow();
+            SendAway();
             break;
         case kIdApply:
             Apply();
@@ -157,6 +180,11 @@ void CQuorvaneDlg::OnCommand(int id) {
             backupMenu_.clear();
             AddMenuCommand(backupMenu_, kCmdRestore, Q(context_.Text("MENU_1")));
             AddMenuCommand(backupMenu_, kCmdBackup, Q(context_.Text("MENU_2")));
+            if (trayPolicy_->QuitInWindowMenu()) {
+                // The tray menu's Exit is out of reach without a notification area.
+                backupMenu_.addSeparator();
+                AddMenuCommand(backupMenu_, kCmdExit, Q(context_.Text("MENU_QUIT")));
+            }
             ShowMenuAtCursor(backupMenu_);
             break;
         case kIdWebSite:

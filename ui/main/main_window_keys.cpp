@@ -57,8 +57,6 @@ void CQuorvaneDlg::CreateEditor() {
     connect(this, &CQuorvaneDlg::relabelled, editor_,
             [this](int languageIndex) { editor_->Relabel(languageIndex); });
 
-    keyboard_->SetColourPictures(LoadStatePicture(kMainColourUnselectedPicture),
-                                 LoadStatePicture(kMainColourSelectedPicture));
     lighting_ = new LightingController(
         context_, *panel_, *keyboard_,
         LightingHooks{

@@ -2,6 +2,7 @@
 // file brings, and the profile manager.
 
 #include <QEventLoop>
+#include <array>
 #include <memory>
 
 #include "model/profile_list.h"
@@ -24,6 +25,8 @@ QString MenuText(const std::string& name) {
     QString text = QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
+
+constexpr std::array<const char*, 3> kProfileNameKeys = {"PROFILE_1", "PROFILE_2", "PROFILE_3"};
 
 }  // namespace
 
@@ -64,11 +67,16 @@ void CQuorvaneDlg::RebuildProfileMenu() {
     for (std::size_t i = 0; i < listing.rows.size(); ++i) {
         const int row = static_cast<int>(i);
         const std::filesystem::path& file = listing.rows[i];
-        QString text = MenuText(model::ProfileRowName(file));
+        const bool isWorking = model::SameProfileFile(file, working);
+        // The working file's own name means nothing to a user: its rows are named after the
+        // keyboard's profile they stand for.
+        QString text = isWorking && IsProfileIndex(row)
+                           ? Q(context_.Text(kProfileNameKeys[static_cast<std::size_t>(row)]))
+                           : MenuText(model::ProfileRowName(file));
         bool usable = true;
         // The working file stands for what the keyboard holds; other files may have gone or
         // been damaged since they were listed.
-        if (!model::SameProfileFile(file, working)) {
+        if (!isWorking) {
             const model::ProfileFileState state = model::CheckProfileFile(file);
             usable = state == model::ProfileFileState::kUsable;
             if (!usable) {
@@ -89,13 +97,12 @@ void CQuorvaneDlg::RebuildProfileMenu() {
     if (QAction* checked = FindMenuCommand(profileMenu_, checkedId)) {
         QString name = checked->text();
         name.replace(QStringLiteral("&&"), QStringLiteral("&"));
-        const QString tooltip = Q(context_.Text("PROFILE_TIP")) + name;
         CPngButton* profiles = Button(kIdProfiles);
         profiles->setText(name);
-        profiles->SetTooltip(tooltip, true);
+        profiles->SetTooltip(Q(context_.Text("PROFILE_TIP")) + name, true);
         CPngButton* menu = Button(kIdDynamicMenu);
         menu->setText(name + QStringLiteral("  \u25BE"));
-        menu->SetTooltip(tooltip, true);
+        menu->SetTooltip(Q(context_.Text("PROFILE_MENU_TIP")) + name, true);
     }
 }
 

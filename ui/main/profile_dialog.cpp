@@ -88,30 +88,40 @@ void CQuorvane_DlgProfile::BuildControls() {
     on(kIdCancel, [this] { done(kIdCancel); });
 }
 
-void CQuorvane_DlgProfile::PlaceControls() {
+Status CQuorvane_DlgProfile::PlaceControls() {
     if (!imagesLoaded_) {
-        images_ = LoadImageSet(kProfileImageSet);
+        auto images = LoadImageSet(kProfileImageSet);
+        if (!images) {
+            return images.error();
+        }
+        images_ = std::move(images).value();
         imagesLoaded_ = true;
     }
     for (const DialogButton& entry : kButtons) {
         PlaceSkinnedButton(*static_cast<CPngButton*>(Control(entry.id)), entry.skinKey, images_);
     }
     PlaceFromSkin(*list_, kListSkinKey);
+    for (const std::string& warning : TakeSkinWarnings()) {
+        services_.context.log.Warn("profile manager: " + warning);
+    }
+    return Status::Ok();
 }
 
 bool CQuorvane_DlgProfile::PrepareOpen() {
     if (openCount_ > 0) {
         return false;  // one opening at a time
     }
-    if (Status skin = InitSkin(); !skin) {
-        services_.context.log.Warn("profile manager: " + skin.error().message);
-        return false;
+    Status skin = InitSkin();
+    if (skin) {
+        skin = PlaceControls();
+        if (!skin) {
+            ReleaseSkin();
+        }
     }
-    PlaceControls();
-    if (static_cast<CPngButton*>(Control(kIdOk))->PictureOf(CPngButton::Face::kNormal).isNull()) {
-        services_.context.log.Warn("profile manager: its pictures are missing from " +
-                                   SkinDir().string());
-        ReleaseSkin();
+    if (!skin) {
+        // The user learns which file keeps the manager shut; the main window goes on.
+        services_.context.log.Warn("profile manager: " + skin.error().message);
+        ShowText("SKIN_DIALOG_ERROR", skin.error().argument);
         return false;
     }
     ++openCount_;
@@ -172,6 +182,7 @@ void CQuorvane_DlgProfile::Relabel(int languageIndex) {
     for (const DialogButton& entry : kButtons) {
         static_cast<CPngButton*>(Control(entry.id))->SetTooltip(text(entry.tooltipKey), true);
     }
+    list_->setToolTip(text(kListTooltipKey));
 }
 
 std::filesystem::path CQuorvane_DlgProfile::WorkingFile() const {

@@ -101,7 +101,8 @@ class CQuorvane_DlgProfile : public CBaseDialog {
   private:
     void BuildControls();
     CPngButton* NewButton(int id);
-    void PlaceControls();
+    // An error names the first picture that cannot be used.
+    Status PlaceControls();
     void OfferPerUserFolder();
     void AddNewProfile();
     void LoadProfile();

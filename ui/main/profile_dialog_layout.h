@@ -21,9 +21,9 @@ inline constexpr DialogButton kButtons[] = {
     {Ids::kIdAdd, "FUNC_ADD", "PROFILE_ADD_PROMPT"},
     {Ids::kIdLoad, "FUNC_LOAD", "PROFILE_LOAD_PROMPT"},
     {Ids::kIdDelete, "FUNC_DELETE", "PROFILE_DELETE_PROMPT"},
-    {Ids::kIdOk, "CONTROL_OK", "PROFILE_OK"},
-    {Ids::kIdCancel, "CONTROL_CANCEL", "PROFILE_CANCLE"},
-    {Ids::kIdApply, "CONTROL2_APPLY", "PROFILE_APPLY"},
+    {Ids::kIdOk, "CONTROL_OK", "TIP_PROFILE_OK"},
+    {Ids::kIdCancel, "CONTROL_CANCEL", "TIP_PROFILE_CANCEL"},
+    {Ids::kIdApply, "CONTROL2_APPLY", "TIP_PROFILE_APPLY"},
 };
 
 struct Column {
@@ -40,5 +40,6 @@ inline constexpr Column kColumns[] = {
 };
 
 inline constexpr std::string_view kListSkinKey = "PROGRAM_LIST";
+inline constexpr std::string_view kListTooltipKey = "TIP_PROFILE_LIST";
 
 }  // namespace q804::profile_layout

@@ -85,15 +85,17 @@ void CPngButton::Redraw(bool redraw) {
     }
 }
 
-void CPngButton::SetPictures(int sourceX, int sourceY, const QImage& normal, const QImage& hover,
-                             const QImage& pressed, const QImage& disabled, const QImage& checked,
+void CPngButton::SetPictures(int sourceX, int sourceY, const StatePicture& normal,
+                             const StatePicture& hover, const StatePicture& pressed,
+                             const StatePicture& disabled, const StatePicture& checked,
                              bool redraw) {
     source_ = QPoint(sourceX, sourceY);
     SetPicturesOnly(normal, hover, pressed, disabled, checked, redraw);
 }
 
-void CPngButton::SetPicturesOnly(const QImage& normal, const QImage& hover, const QImage& pressed,
-                                 const QImage& disabled, const QImage& checked, bool redraw) {
+void CPngButton::SetPicturesOnly(const StatePicture& normal, const StatePicture& hover,
+                                 const StatePicture& pressed, const StatePicture& disabled,
+                                 const StatePicture& checked, bool redraw) {
     normal_ = normal;
     hoverPicture_ = hover;
     pressed_ = pressed;
@@ -115,8 +117,8 @@ void CPngButton::SetChecked(bool checked, bool redraw) {
     Redraw(redraw);
 }
 
-void CPngButton::SetLatchedLook(const QImage& pictureA, bool latched, const QImage& pictureB,
-                                bool variant, bool redraw) {
+void CPngButton::SetLatchedLook(const StatePicture& pictureA, bool latched,
+                                const StatePicture& pictureB, bool variant, bool redraw) {
     latchedA_ = pictureA;
     latchedB_ = pictureB;
     latched_ = latched;
@@ -190,7 +192,7 @@ CPngButton::Face CPngButton::ChosenFace() const {
     return Face::kNormal;
 }
 
-const QImage& CPngButton::PictureOf(Face face) const {
+const StatePicture& CPngButton::PictureOf(Face face) const {
     switch (face) {
         case Face::kDisabled:
             return disabled_;
@@ -208,6 +210,10 @@ const QImage& CPngButton::PictureOf(Face face) const {
             break;
     }
     return normal_;
+}
+
+QImage CPngButton::PieceOf(Face face) const {
+    return PictureOf(face).Piece(QRect(source_ - QPoint(1, 1), size()));
 }
 
 QColor CPngButton::CaptionColour(Face face) const {
@@ -233,11 +239,10 @@ void CPngButton::paintEvent(QPaintEvent*) {
     Face face = ChosenFace();
     {
         QPainter painter(this);
-        const QImage& picture = PictureOf(face);
-        if (!picture.isNull()) {
-            // Parts of the piece that lie outside the picture are left undrawn: blank.
-            painter.drawImage(QRectF(0, 0, width(), height()), picture,
-                              QRectF(source_.x() - 1, source_.y() - 1, width(), height()));
+        const QImage piece = PieceOf(face);
+        if (!piece.isNull()) {
+            // Parts of the piece that lie outside the picture are transparent: blank.
+            painter.drawImage(0, 0, piece);
         }
         if (marked_) {
             // The state picture is drawn under the frame too, so a repaint after the button

@@ -3,7 +3,8 @@
 // CPngButton: the image button of every skinned dialog. It draws no face of its own: each
 // state shows the piece of a full-window state picture that lies under the button (taken
 // at its source position minus one pixel each way), optionally with a caption, a coloured
-// frame (the mark) and a tooltip.
+// frame (the mark) and a tooltip. The piece of a state is cut when the state is first shown
+// (StatePicture), so a button never seen pressed holds no pressed face.
 
 #include <QAbstractButton>
 #include <QColor>
@@ -14,6 +15,7 @@
 #include <cstdint>
 
 #include "ui/skin/paint_hook.h"
+#include "ui/skin/state_picture.h"
 
 namespace q804 {
 
@@ -53,17 +55,18 @@ class CPngButton : public QAbstractButton {
 
     // The piece of each picture at (x - 1, y - 1) is shown; hover, pressed and tracking are
     // cleared.
-    void SetPictures(int sourceX, int sourceY, const QImage& normal, const QImage& hover,
-                     const QImage& pressed, const QImage& disabled, const QImage& checked,
-                     bool redraw = true);
-    void SetPicturesOnly(const QImage& normal, const QImage& hover, const QImage& pressed,
-                         const QImage& disabled, const QImage& checked, bool redraw = true);
+    void SetPictures(int sourceX, int sourceY, const StatePicture& normal,
+                     const StatePicture& hover, const StatePicture& pressed,
+                     const StatePicture& disabled, const StatePicture& checked, bool redraw = true);
+    void SetPicturesOnly(const StatePicture& normal, const StatePicture& hover,
+                         const StatePicture& pressed, const StatePicture& disabled,
+                         const StatePicture& checked, bool redraw = true);
     void SetSourcePosition(int x, int y, bool redraw = true);
     // The checked look (the key, profile and report-rate buttons' latched state).
     void SetChecked(bool checked, bool redraw = true);
     // A second latched look: picture B when `variant` is set, else A.
-    void SetLatchedLook(const QImage& pictureA, bool latched, const QImage& pictureB, bool variant,
-                        bool redraw = true);
+    void SetLatchedLook(const StatePicture& pictureA, bool latched, const StatePicture& pictureB,
+                        bool variant, bool redraw = true);
     // `on` shows a 2-pixel frame in the colour (red in the low byte) instead of leaving the
     // picture bare; a value above 100 is stored as 100 and changes nothing in the drawing.
     // Without `redraw` the caller repaints the button, as a whole frame of marks does.
@@ -98,7 +101,9 @@ class CPngButton : public QAbstractButton {
 
     // The picture a paint would draw now, with the first-match order of the toolkit.
     Face ChosenFace() const;
-    const QImage& PictureOf(Face face) const;
+    const StatePicture& PictureOf(Face face) const;
+    // The piece of that face's picture the button shows at its size and source position.
+    QImage PieceOf(Face face) const;
 
     QSize sizeHint() const override;
 
@@ -119,13 +124,13 @@ class CPngButton : public QAbstractButton {
 
     PaintHookRegistry& hooks_;
     QPoint source_{1, 1};
-    QImage normal_;
-    QImage hoverPicture_;
-    QImage pressed_;
-    QImage disabled_;
-    QImage checkedPicture_;
-    QImage latchedA_;
-    QImage latchedB_;
+    StatePicture normal_;
+    StatePicture hoverPicture_;
+    StatePicture pressed_;
+    StatePicture disabled_;
+    StatePicture checkedPicture_;
+    StatePicture latchedA_;
+    StatePicture latchedB_;
     bool latched_ = false;
     bool variant_ = false;
     bool hover_ = false;

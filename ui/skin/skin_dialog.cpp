@@ -1,10 +1,8 @@
 #include "ui/skin/skin_dialog.h"
 
-#include <QBitmap>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QWindow>
 
 #include "ui/skin/png_button.h"
@@ -13,16 +11,6 @@
 
 namespace q804 {
 
-QRegion ShapeOfPicture(const QImage& picture) {
-    if (picture.isNull()) {
-        return QRegion();
-    }
-    QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
-    // The mask marks the white pixels; a bitmap region holds the unmarked ones.
-    QImage white = opaque.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor);
-    return QRegion(QBitmap::fromImage(white));
-}
-
 CBaseDialog::CBaseDialog(std::filesystem::path skinDir, std::string skinFile, QWidget* parent,
                          Qt::WindowFlags flags)
     : QDialog(parent, flags | Qt::FramelessWindowHint),
@@ -30,56 +18,156 @@ CBaseDialog::CBaseDialog(std::filesystem::path skinDir, std::string skinFile, QW
       skinFile_(std::move(skinFile)) {
     // The background picture covers the whole window; nothing is erased under it.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The sheet draws on the skin's style, which its controls inherit with it.
+    setStyle(style::SkinControlStyle());
     setStyleSheet(style::DarkControlStyleSheet());
 }
 
 Status CBaseDialog::InitSkin() {
-    skin_ = SkinLayout::ReadOrEmpty(skinDir_ / skinFile_);
+    const std::filesystem::path layoutFile = skinDir_ / skinFile_;
+    skin_ = SkinLayout::ReadOrEmpty(layoutFile);
     std::string backgroundName = skin_.BackgroundPicture();
     std::string shapeName = skin_.MaskPicture();
     if (!IsPlainPictureName(backgroundName)) {
-        return Error{"no usable background picture in " + (skinDir_ / skinFile_).string()};
+        return Error{"no usable background picture in " + layoutFile.string(), ErrorCode::kFile, "",
+                     layoutFile.string()};
     }
     if (!IsPlainPictureName(shapeName)) {
-        return Error{"no usable shape picture in " + (skinDir_ / skinFile_).string()};
+        return Error{"no usable shape picture in " + layoutFile.string(), ErrorCode::kFile, "",
+                     layoutFile.string()};
     }
-    auto background = LoadSkinPicture(skinDir_ / backgroundName);
+    // The background is checked now and decoded for the first paint: a window that starts
+    // hidden in the notification area holds no picture it has not shown.
+    const std::filesystem::path backgroundFile = skinDir_ / backgroundName;
+    auto background = CheckSkinPicture(backgroundFile);
     if (!background) {
         return background.error();
     }
-    auto shape = shapeName == backgroundName ? background : LoadSkinPicture(skinDir_ / shapeName);
+    backgroundFile_ = backgroundFile;
+    backgroundPicture_ = std::move(background).value();
+    background_ = QImage();
+    // The shape is needed once, for the mask; the picture itself is not kept.
+    auto shape =
+        shapeName == backgroundName ? DecodeBackground() : LoadSkinPicture(skinDir_ / shapeName);
     if (!shape) {
+        ReleaseSkin();
         return shape.error();
     }
-    // The window is opaque and shaped by its mask: the background is copied, never blended,
-    // which keeps the repaints of an animated keyboard cheap.
-    background_ = background.value().convertToFormat(QImage::Format_RGB32);
-    shape_ = shape.value();
-    setFixedSize(background_.size());
-    setMask(ShapeOfPicture(shape_));
+    setFixedSize(backgroundPicture_.size);
+    setMask(ShapeOfPicture(shape.value()));
     update();
     return Status::Ok();
 }
 
+Result<QImage> CBaseDialog::DecodeBackground() const {
+    if (background_.isNull() && !backgroundPicture_.bytes.isEmpty()) {
+        auto decoded = DecodeSkinPicture(backgroundPicture_, backgroundFile_);
+        if (!decoded) {
+            return decoded.error();
+        }
+        // The window is opaque and shaped by its mask: the background is copied, never
+        // blended, which keeps the repaints of an animated keyboard cheap.
+        background_ = decoded.value().convertToFormat(QImage::Format_RGB32);
+    }
+    return background_;
+}
+
+const QImage& CBaseDialog::Background() const {
+    if (auto decoded = DecodeBackground(); !decoded) {
+        // Checked when the skin was read, damaged inside: the window shows its plain colour.
+        qWarning("%s", decoded.error().message.c_str());
+        backgroundPicture_ = CheckedPicture{QByteArray(), backgroundPicture_.size};
+    }
+    return background_;
+}
+
+QSize CBaseDialog::ClientSize() const {
+    return backgroundPicture_.size.isValid() ? backgroundPicture_.size : size();
+}
+
 void CBaseDialog::ReleaseSkin() {
     background_ = QImage();
-    shape_ = QImage();
+    backgroundPicture_ = CheckedPicture();
 }
 
-ImageSet CBaseDialog::LoadImageSet(const ImageSetNames& names) const {
-    return q804::LoadImageSet(skinDir_, names, ClientSize());
+Result<ImageSet> CBaseDialog::LoadImageSet(const ImageSetNames& names) {
+    auto set = q804::LoadImageSet(skinDir_, names, ClientSize());
+    if (set) {
+        for (const StatePicture* picture : {&set.value().normal, &set.value().hover,
+                                            &set.value().pressed, &set.value().disabled}) {
+            NotePictureSize(*picture);
+        }
+    }
+    return set;
 }
 
-QImage CBaseDialog::LoadStatePicture(std::string_view name) const {
-    return MakeStatePicture(skinDir_ / std::string(name), ClientSize());
+Result<StatePicture> CBaseDialog::LoadStatePicture(std::string_view name, PictureFit fit) {
+    auto picture = StatePicture::Open(skinDir_ / std::string(name), ClientSize());
+    if (picture && fit == PictureFit::kWholeWindow) {
+        NotePictureSize(picture.value());
+    }
+    return picture;
+}
+
+void CBaseDialog::NotePictureSize(const StatePicture& picture) {
+    const QSize size = picture.PictureSize();
+    const QSize window = ClientSize();
+    if (picture.isNull() || size == window) {
+        return;
+    }
+    pendingWarnings_.push_back(picture.File().string() + " is " + std::to_string(size.width()) +
+                               " x " + std::to_string(size.height()) + " pixels, its window " +
+                               std::to_string(window.width()) + " x " +
+                               std::to_string(window.height()) +
+                               ": a picture of another version of the skin; its buttons may "
+                               "show the wrong faces, or none where it does not reach");
+}
+
+void CBaseDialog::NoteKey(std::string_view key) const {
+    const SkinRect rect = skin_.Rect(key);
+    if (rect.AtDefaultPosition()) {
+        missingKeys_.emplace(key);
+    } else if (!QRect(QPoint(0, 0), ClientSize()).contains(ToQRect(rect))) {
+        outsideKeys_.emplace(key);
+    }
+}
+
+std::vector<std::string> CBaseDialog::TakeSkinWarnings() {
+    auto listed = [](const std::set<std::string>& keys) {
+        std::string list;
+        for (const std::string& key : keys) {
+            list += (list.empty() ? "" : ", ") + key;
+        }
+        return list;
+    };
+    const std::string layout = (skinDir_ / skinFile_).string();
+    std::vector<std::string> lines = std::move(pendingWarnings_);
+    pendingWarnings_.clear();
+    if (!missingKeys_.empty()) {
+        lines.push_back(layout + " gives no place for " + std::to_string(missingKeys_.size()) +
+                        " controls, which stay off: " + listed(missingKeys_));
+    }
+    if (!outsideKeys_.empty()) {
+        lines.push_back(layout + " places " + std::to_string(outsideKeys_.size()) +
+                        " controls beyond its window, which are cut off: " + listed(outsideKeys_));
+    }
+    std::vector<std::string> fresh;
+    for (std::string& line : lines) {
+        if (toldWarnings_.insert(line).second) {
+            fresh.push_back(std::move(line));
+        }
+    }
+    return fresh;
 }
 
 void CBaseDialog::PlaceFromSkin(QWidget& control, std::string_view key) const {
+    NoteKey(key);
     q804::PlaceFromSkin(control, skin_, key);
 }
 
 void CBaseDialog::PlaceSkinnedButton(CPngButton& button, std::string_view key,
                                      const ImageSet& pictures) const {
+    NoteKey(key);
     q804::PlaceSkinnedButton(button, skin_, key, pictures);
 }
 
@@ -88,16 +176,17 @@ void CBaseDialog::MoveFromSkin(QWidget& control, std::string_view key) const {
 }
 
 void CBaseDialog::PlacePicture(CPngButton& button, std::string_view key, std::string_view key2,
-                               const QImage& picture) const {
+                               const StatePicture& picture) const {
+    NoteKey(key);
     q804::PlacePicture(button, skin_, key, key2, picture);
 }
 
 void CBaseDialog::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    if (!background_.isNull()) {
+    if (const QImage& background = Background(); !background.isNull()) {
         // Only the damaged pieces: the lighting preview damages many small ones at a time.
         for (const QRect& piece : event->region()) {
-            painter.drawImage(piece.topLeft(), background_, piece);
+            painter.drawImage(piece.topLeft(), background, piece);
         }
     } else {
         painter.fillRect(rect(), QColor::fromRgb(style::kWindowBase));

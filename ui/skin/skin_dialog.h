@@ -9,12 +9,15 @@
 #include <QImage>
 #include <QPoint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 #include "ui/skin/layout/skin_layout.h"
 #include "ui/skin/skin_image.h"
+#include "ui/skin/window_shape.h"
 
 namespace q804 {
 
@@ -30,21 +33,34 @@ class CBaseDialog : public QDialog {
 
     // Reads the layout file, loads the background and shape pictures, sizes the window to
     // the background and shapes it. A background or shape picture that cannot be read is
-    // an error, on which the program ends quietly with exit code 0; the dialog itself never
-    // ends the program, so the caller decides.
+    // an error naming the file (its path is the error's argument); the dialog itself never
+    // ends the program or tells the user, so the caller decides.
     Status InitSkin();
-    // Releases the two pictures (done when the dialog closes).
+    // Releases the background picture (done when the dialog closes).
     void ReleaseSkin();
 
     const SkinLayout& Skin() const { return skin_; }
     const std::filesystem::path& SkinDir() const { return skinDir_; }
-    const QImage& Background() const { return background_; }
-    QSize ClientSize() const { return background_.isNull() ? size() : background_.size(); }
+    // The background picture, decoded at its first use; null before the skin is read and
+    // after it is released.
+    const QImage& Background() const;
+    QSize ClientSize() const;
 
-    // A state-picture set from the skin folder, sized for this dialog.
-    ImageSet LoadImageSet(const ImageSetNames& names) const;
-    // One picture turned into a state picture for this dialog (blank when unreadable).
-    QImage LoadStatePicture(std::string_view name) const;
+    // A state-picture set from the skin folder, sized for this dialog; the first picture
+    // that cannot be used is the error.
+    Result<ImageSet> LoadImageSet(const ImageSetNames& names);
+    // Whether a picture must have the window's size (a state picture) or is a sheet of
+    // pieces of its own size.
+    enum class PictureFit { kWholeWindow, kAnySize };
+    // One picture of the skin folder as a state picture for this dialog.
+    Result<StatePicture> LoadStatePicture(std::string_view name,
+                                          PictureFit fit = PictureFit::kWholeWindow);
+
+    // What the dialog found wrong with its skin that does not stop it: pictures of another
+    // size than the window, controls the layout gives no place or places beyond the
+    // window (a skin folder of another version). One line each; a line is handed out once
+    // in the dialog's life.
+    std::vector<std::string> TakeSkinWarnings();
 
     // The placement operations on this dialog's layout.
     void PlaceFromSkin(QWidget& control, std::string_view key) const;
@@ -52,7 +68,7 @@ class CBaseDialog : public QDialog {
                             const ImageSet& pictures) const;
     void MoveFromSkin(QWidget& control, std::string_view key) const;
     void PlacePicture(CPngButton& button, std::string_view key, std::string_view key2,
-                      const QImage& picture) const;
+                      const StatePicture& picture) const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,16 +78,24 @@ class CBaseDialog : public QDialog {
     void done(int result) override;
 
   private:
+    // Notes a control's key for the warnings when the layout has no place for it or places
+    // it beyond the window.
+    void NoteKey(std::string_view key) const;
+    void NotePictureSize(const StatePicture& picture);
+    Result<QImage> DecodeBackground() const;
+
     std::filesystem::path skinDir_;
     std::string skinFile_;
     SkinLayout skin_;
-    QImage background_;
-    QImage shape_;
+    std::filesystem::path backgroundFile_;
+    mutable CheckedPicture backgroundPicture_;  // emptied when its pixels prove damaged
+    mutable QImage background_;
+    mutable std::set<std::string> missingKeys_;
+    mutable std::set<std::string> outsideKeys_;
+    std::vector<std::string> pendingWarnings_;
+    std::set<std::string> toldWarnings_;
     bool dragging_ = false;
     QPoint dragOffset_;
 };
-
-// The window shape of a picture: every pixel that is not pure white (0xFFFFFF).
-QRegion ShapeOfPicture(const QImage& picture);
 
 }  // namespace q804

@@ -3,6 +3,7 @@
 // Skin pictures: loading with clear refusals, and the full-window state pictures from which
 // image buttons cut their faces.
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "common/result.h"
 #include "ui/skin/layout/skin_keys.h"
+#include "ui/skin/state_picture.h"
 
 namespace q804 {
 
@@ -18,34 +20,41 @@ namespace q804 {
 inline constexpr int kMaxSkinPictureSide = 8192;
 inline constexpr std::uintmax_t kMaxSkinPictureBytes = 64 * 1024 * 1024;
 
-// The state pictures reach this far beyond the client area on every side.
-inline constexpr int kStatePictureMargin = 100;
-
-// Loads a picture in any format Qt reads (BMP, JPEG, GIF, PNG ...), recognised by its
-// content. Missing files, folders, empty files, files that are not pictures and pictures
-// with no pixels or above kMaxSkinPictureSide are errors.
-Result<QImage> LoadSkinPicture(const std::filesystem::path& file);
-
-// One state picture: a transparent canvas of the client size plus kStatePictureMargin on
-// each side, with the picture drawn at its natural size at the top-left. A picture that
-// cannot be loaded leaves the state blank (a transparent canvas): the button then shows
-// the dialog's background in that state.
-QImage MakeStatePicture(const std::filesystem::path& file, QSize clientSize);
-
-// The pictures of a group of image buttons, one per state. Pictures are implicitly shared,
-// so giving them to a hundred buttons copies no pixels.
-struct ImageSet {
-    QImage normal;
-    QImage hover;
-    QImage pressed;
-    QImage disabled;
-    QImage checked;
+// A picture file read and looked at, its pixels not yet decoded.
+struct CheckedPicture {
+    QByteArray bytes;
+    QSize size;
 };
 
-// Loads a set from the skin folder. Each file is read once even when it serves several
-// states; the checked look is the disabled picture (the main window's convention); callers
-// with another convention set `checked` afterwards.
-ImageSet LoadImageSet(const std::filesystem::path& skinDir, const ImageSetNames& names,
-                      QSize clientSize);
+// Reads a picture file and checks it as far as that is possible without decoding it:
+// missing files, folders, empty files, files that are not pictures, pictures with no pixels
+// or above kMaxSkinPictureSide, and JPEG, PNG and BMP files whose end is missing (their
+// decoders would fill the gap with grey or leave it undefined, without a word) are errors.
+// Every error names the file and carries its path as the argument.
+Result<CheckedPicture> CheckSkinPicture(const std::filesystem::path& file);
+
+// Decodes a checked picture (any format Qt reads: BMP, JPEG, GIF, PNG ..., recognised by its
+// content); `file` names it in the error.
+Result<QImage> DecodeSkinPicture(const CheckedPicture& picture, const std::filesystem::path& file);
+
+// Checks a picture as CheckSkinPicture does and decodes it.
+Result<QImage> LoadSkinPicture(const std::filesystem::path& file);
+
+// The pictures of a group of image buttons, one per state. The pictures are handles, so
+// giving them to a hundred buttons copies no pixels.
+struct ImageSet {
+    StatePicture normal;
+    StatePicture hover;
+    StatePicture pressed;
+    StatePicture disabled;
+    StatePicture checked;
+};
+
+// Opens a set from the skin folder for a window of the client size. Each file is opened
+// once even when it serves several states; the checked look is the disabled picture (the
+// main window's convention); callers with another convention set `checked` afterwards. The
+// first picture that cannot be used is the error.
+Result<ImageSet> LoadImageSet(const std::filesystem::path& skinDir, const ImageSetNames& names,
+                              QSize clientSize);
 
 }  // namespace q804

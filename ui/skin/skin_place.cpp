@@ -32,7 +32,7 @@ void MoveFromSkin(QWidget& control, const SkinLayout& skin, std::string_view key
 }
 
 void PlacePicture(CPngButton& button, const SkinLayout& skin, std::string_view key,
-                  std::string_view key2, const QImage& picture) {
+                  std::string_view key2, const StatePicture& picture) {
     PlaceFromSkin(button, skin, key);
     SkinRect at = skin.PictureRect(key2);
     button.SetPictures(at.x, at.y, picture, picture, picture, picture, picture, true);

@@ -33,6 +33,6 @@ void MoveFromSkin(QWidget& control, const SkinLayout& skin, std::string_view key
 // the position that key2 gives in "BUTTONINFO2" (copied, like every image button's piece,
 // from one pixel up and left of that position).
 void PlacePicture(CPngButton& button, const SkinLayout& skin, std::string_view key,
-                  std::string_view key2, const QImage& picture);
+                  std::string_view key2, const StatePicture& picture);
 
 }  // namespace q804

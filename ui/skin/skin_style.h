@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class QString;
+class QStyle;
 
 namespace q804::style {
 
@@ -31,10 +32,22 @@ inline constexpr std::uint32_t kAccentText = 0xFFFFFF;
 inline constexpr std::uint32_t kDanger = 0xE5484D;
 inline constexpr std::uint32_t kFieldBase = 0x111317;
 inline constexpr std::uint32_t kFieldBorder = 0x3A3F4B;
+inline constexpr std::uint32_t kFieldHover = 0x4B5262;
+inline constexpr std::uint32_t kFieldDisabledBorder = 0x2A2E37;
 inline constexpr std::uint32_t kSelection = 0x164A6B;
 inline constexpr std::uint32_t kGrid = 0x2A2E37;
 
+// Width of a drop-down list's arrow section, and of a check box's box.
+inline constexpr int kDropDownWidth = 24;
+inline constexpr int kIndicatorSize = 14;
+
 // Style sheet for the standard controls inside a skinned dialog.
 QString DarkControlStyleSheet();
+
+// The style the style sheet draws on: it paints what a style sheet cannot without picture
+// files (the drop-down lists' frames with their arrow section, the check boxes' ticks) in
+// the colours above. One per application, owned by it; a dialog sets it before its style
+// sheet.
+QStyle* SkinControlStyle();
 
 }  // namespace q804::style

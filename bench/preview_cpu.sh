@@ -14,10 +14,9 @@ bin=$(cd "$build/bin" && pwd)
 work=$(mktemp -d)
 trap 'kill "${xvfb:-0}" "${app:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-sleep 1
+# shellcheck source=xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb
 tick=$(getconf CLK_TCK)
 
 cpu_ticks() {

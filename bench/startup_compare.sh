@@ -17,9 +17,7 @@ build=${1:-build}
 rounds=${2:-7}
 settle=${SETTLE:-3}
 bin=$(cd "$build/bin" && pwd)
-for tool in Xvfb xdotool setpriv; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
-done
+command -v setpriv >/dev/null || { echo "setpriv is not installed" >&2; exit 2; }
 peer=$(command -v ckb-next || true)
 
 work=$(mktemp -d)
@@ -37,17 +35,9 @@ else
     owner=$(id -un)
 fi
 
-# A display number no other X server holds (another may run on this machine).
-for n in $(shuf -i 90-189); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        display=:$n
-        break
-    fi
-done
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do xdotool getdisplaygeometry --display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start on $display" >&2; exit 2; }
+# shellcheck source=xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb
 
 now() { date +%s.%N; }
 # Running and not yet a zombie (kill -0 succeeds on a zombie that awaits its wait).

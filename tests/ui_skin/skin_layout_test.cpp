@@ -110,6 +110,20 @@ TEST(SkinLayout, PictureNamesMustStayInTheSkinFolder) {
     }
 }
 
+TEST(SkinLayout, FinePicturesAreNamedBesideThePlainOnes) {
+    struct Case {
+        const char* name;
+        int scale;
+        const char* scaled;
+    };
+    for (const Case& c :
+         {Case{"main_back.jpg", 2, "main_back@2x.jpg"}, Case{"7.bmp", 2, "7@2x.bmp"},
+          Case{"a.b.png", 2, "a.b@2x.png"}, Case{"noextension", 2, "noextension@2x"},
+          Case{".jpg", 2, ".jpg@2x"}, Case{"main_back.jpg", 1, "main_back.jpg"}}) {
+        EXPECT_EQ(ScaledPictureName(c.name, c.scale), c.scaled) << c.name;
+    }
+}
+
 TEST(SkinKeys, KeyButtonKeysUseThreeUpperCaseHexDigits) {
     EXPECT_EQ(KeySkinKey(0x3B), "KEY_03B");
     EXPECT_EQ(KeySkinKey(157), "KEY_09D");

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <functional>
 
 #include "tests/support/temp_dir.h"
 #include "tests/ui_skin/qt_test_app.h"
@@ -101,6 +102,89 @@ TEST_F(StatePictureTest, TheDecodedPictureGoesSoonAfterTheLastCut) {
     EXPECT_EQ(picture.value().PieceCount(), 1);
 }
 
+TEST_F(StatePictureTest, AFileThatChangesAfterItsCheckLeavesItsStateBlank) {
+    const auto file = Save("sheet.png", Coordinates(40, 30), "PNG");
+    auto picture = StatePicture::Open(file, QSize(40, 30));
+    ASSERT_TRUE(picture.ok());
+    // Replaced while the program runs (an update of the skin), before any face was shown.
+    Save("sheet.png", Coordinates(80, 60), "PNG");
+    EXPECT_TRUE(picture.value().Piece(QRect(0, 0, 10, 10)).isNull());
+    std::filesystem::remove(file);
+    EXPECT_TRUE(picture.value().Piece(QRect(5, 5, 10, 10)).isNull());
+}
+
+// A fine picture beside the plain one: pieces come from it, twice the pixels each side, and
+// paint at the window's size.
+TEST_F(StatePictureTest, AtTwiceTheScaleTheFinePictureBesideThePlainOneIsCut) {
+    const auto file = Save("sheet.png", Coordinates(60, 40), "PNG");
+    Save("sheet@2x.png", Coordinates(120, 80), "PNG");
+    auto opened = StatePicture::Open(file, QSize(60, 40), 2);
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    EXPECT_EQ(opened.value().PictureSize(), QSize(60, 40));
+
+    const QImage whole = opened.value().Piece(QRect(10, 5, 4, 3));
+    ASSERT_EQ(whole.size(), QSize(8, 6));
+    EXPECT_EQ(whole.devicePixelRatio(), 2.0);
+    EXPECT_EQ(whole.pixelColor(0, 0), QColor(20, 10, 77));
+    EXPECT_EQ(whole.pixelColor(7, 5), QColor(27, 15, 77));
+
+    // Half beyond the picture's right edge: the rest is blank, at the same scale.
+    const QImage edge = opened.value().Piece(QRect(58, 0, 4, 2));
+    ASSERT_EQ(edge.size(), QSize(8, 4));
+    EXPECT_EQ(edge.pixelColor(3, 1), QColor(119, 1, 77));
+    EXPECT_EQ(edge.pixelColor(4, 1).alpha(), 0);
+
+    // Painted where a button sits, it covers the button's size in window pixels.
+    QImage screen(QSize(20, 20) * 2, QImage::Format_RGB32);
+    screen.setDevicePixelRatio(2);
+    screen.fill(Qt::black);
+    QPainter(&screen).drawImage(0, 0, whole);
+    EXPECT_EQ(screen.pixelColor(7, 5), QColor(27, 15, 77));
+    EXPECT_EQ(screen.pixelColor(8, 5), QColor(Qt::black));
+}
+
+TEST_F(StatePictureTest, WithoutAUsableFinePictureThePlainOneIsCut) {
+    const auto file = Save("sheet.png", Coordinates(60, 40), "PNG");
+    struct Case {
+        const char* what;
+        std::function<void()> makeFine;
+    };
+    const Case cases[] = {
+        {"none", [] {}},
+        {"odd size", [&] { Save("sheet@2x.png", Coordinates(121, 80), "PNG"); }},
+        {"not a picture", [&] { dir_.Write("sheet@2x.png", "no picture"); }},
+        {"a folder", [&] { std::filesystem::create_directory(dir_ / "sheet@2x.png"); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir_ / "sheet@2x.png");
+        c.makeFine();
+        auto checked = CheckSkinPicture(file, 2);
+        ASSERT_TRUE(checked.ok()) << c.what << ": " << checked.error().message;
+        EXPECT_EQ(checked.value().scale, 1) << c.what;
+        EXPECT_EQ(checked.value().file, file) << c.what;
+        auto loaded = LoadSkinPicture(file, 2);
+        ASSERT_TRUE(loaded.ok()) << c.what;
+        EXPECT_EQ(loaded.value().size(), QSize(60, 40)) << c.what;
+        EXPECT_EQ(loaded.value().devicePixelRatio(), 1.0) << c.what;
+    }
+    // With no fine picture, a broken plain one is the error it always was.
+    std::filesystem::remove_all(dir_ / "sheet@2x.png");
+    dir_.Write("sheet.png", "no picture");
+    EXPECT_FALSE(CheckSkinPicture(file, 2).ok());
+}
+
+TEST_F(StatePictureTest, AFinePictureLoadsWholeAtItsScale) {
+    const auto file = Save("chip.png", Coordinates(10, 6), "PNG");
+    Save("chip@2x.png", Coordinates(20, 12), "PNG");
+    auto loaded = LoadSkinPicture(file, 2);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+    EXPECT_EQ(loaded.value().size(), QSize(20, 12));
+    EXPECT_EQ(loaded.value().deviceIndependentSize(), QSizeF(10, 6));
+    auto plain = LoadSkinPicture(file);
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(plain.value().size(), QSize(10, 6)) << "at scale 1 the fine picture is not read";
+}
+
 TEST_F(StatePictureTest, AButtonCutsAFaceOnlyWhenItShowsIt) {
     auto opened = [&](const char* name, QColor colour) {
         QImage image(60, 40, QImage::Format_RGB32);
@@ -184,6 +268,22 @@ TEST_F(StatePictureTest, RefusesFilesThatAreNoCompletePicture) {
         EXPECT_TRUE(StatePicture::Open(file, QSize(64, 48)).ok()) << format;
         EXPECT_TRUE(LoadSkinPicture(file).ok()) << format;
     }
+}
+
+TEST_F(StatePictureTest, AHeaderFarIntoTheFileIsStillFound) {
+    // Two comments of almost 64 KiB each before the picture's own header, as a large
+    // embedded profile would put there.
+    const auto file = Save("commented.jpg", Coordinates(64, 48), "JPG");
+    QByteArray bytes = QByteArray::fromStdString(testing::ReadText(file));
+    QByteArray comment("\xFF\xFE\xFF\x00", 4);
+    comment.append(QByteArray(0xFF00 - 2, 'c'));
+    bytes.insert(2, comment + comment);
+    std::filesystem::remove(file);
+    dir_.Write("commented.jpg", bytes.toStdString());
+    auto picture = StatePicture::Open(file, QSize(64, 48));
+    ASSERT_TRUE(picture.ok()) << picture.error().message;
+    EXPECT_EQ(picture.value().PictureSize(), QSize(64, 48));
+    EXPECT_EQ(picture.value().Piece(QRect(10, 10, 1, 1)).size(), QSize(1, 1));
 }
 
 }  // namespace

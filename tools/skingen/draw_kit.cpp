@@ -17,6 +17,12 @@ QColor Rgb(std::uint32_t rgb, int alpha) {
                   static_cast<int>(rgb & 0xFF), alpha);
 }
 
+QImage Canvas(int w, int h, int scale) {
+    QImage image(w * scale, h * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    return image;
+}
+
 QFont SkinFont(double pixelSize, int weight) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);

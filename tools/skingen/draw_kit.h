@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QRectF>
 #include <QString>
@@ -25,6 +26,9 @@ enum class Look {
 };
 
 QColor Rgb(std::uint32_t rgb, int alpha = 255);
+// A picture of w x h pixels of its window at `scale` pixels per pixel on each side, to be
+// painted in the window's pixels: the same strokes come out finer at a higher scale.
+QImage Canvas(int w, int h, int scale);
 QFont SkinFont(double pixelSize, int weight = QFont::Normal);
 
 void DrawWindowGround(QPainter& p, const QRectF& area, double headerHeight);

@@ -17,14 +17,15 @@ namespace {
 
 using namespace q804::style;
 
-QImage Blank(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
+// Bitmaps have no transparency: each is painted on the panel card's colour.
+QImage Blank(int w, int h, int scale) {
+    QImage image = Canvas(w, h, scale);
     image.fill(Rgb(kCard));
     return image;
 }
 
-QImage Switch(bool on) {
-    QImage image = Blank(kSwitchWidth, kSwitchHeight);
+QImage Switch(bool on, int scale) {
+    QImage image = Blank(kSwitchWidth, kSwitchHeight, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QRectF track(1.5, 3.5, kSwitchWidth - 3, kSwitchHeight - 7);
@@ -48,8 +49,8 @@ QImage Switch(bool on) {
     return image;
 }
 
-QImage SliderFace(int position, int range) {
-    QImage image = Blank(kSliderWidth, kSliderHeight);
+QImage SliderFace(int position, int range, int scale) {
+    QImage image = Blank(kSliderWidth, kSliderHeight, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     double cy = kSliderHeight / 2.0;
@@ -85,8 +86,8 @@ QImage SliderFace(int position, int range) {
     return image;
 }
 
-QImage StepButton(bool plus) {
-    QImage image = Blank(kStepButtonSize, kStepButtonSize);
+QImage StepButton(bool plus, int scale) {
+    QImage image = Blank(kStepButtonSize, kStepButtonSize, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Rgb(0x434957), 1));
@@ -127,8 +128,8 @@ void DrawArrow(QPainter& p, QPointF from, QPointF to, const QColor& ink) {
     p.drawLine(to, to - u * 5 - n * 4);
 }
 
-QImage DirectionChip(Glyph glyph, bool chosen) {
-    QImage image = Blank(kChipWidth, kChipHeight);
+QImage DirectionChip(Glyph glyph, bool chosen, int scale) {
+    QImage image = Blank(kChipWidth, kChipHeight, scale);
     QPainter p(&image);
     ChipFrame(p, chosen);
     QColor ink = chosen ? Rgb(0xFFFFFF) : Rgb(kTextDim);
@@ -164,8 +165,8 @@ QImage DirectionChip(Glyph glyph, bool chosen) {
     return image;
 }
 
-QImage ColourfulChip(bool on) {
-    QImage image = Blank(kChipWidth, kChipHeight);
+QImage ColourfulChip(bool on, int scale) {
+    QImage image = Blank(kChipWidth, kChipHeight, scale);
     QPainter p(&image);
     ChipFrame(p, on);
     QPointF c(kChipWidth / 2.0, kChipHeight / 2.0);
@@ -185,8 +186,8 @@ QImage ColourfulChip(bool on) {
     return image;
 }
 
-QImage ChoiceChip(std::uint32_t colour, bool chosen) {
-    QImage image = Blank(kChipWidth, kChipHeight);
+QImage ChoiceChip(std::uint32_t colour, bool chosen, int scale) {
+    QImage image = Blank(kChipWidth, kChipHeight, scale);
     QPainter p(&image);
     ChipFrame(p, chosen);
     QPointF c(kChipWidth / 2.0, kChipHeight / 2.0);
@@ -201,8 +202,8 @@ QImage ChoiceChip(std::uint32_t colour, bool chosen) {
     return image;
 }
 
-QImage ToolChip(bool brush, bool chosen) {
-    QImage image = Blank(kChipWidth, kChipHeight);
+QImage ToolChip(bool brush, bool chosen, int scale) {
+    QImage image = Blank(kChipWidth, kChipHeight, scale);
     QPainter p(&image);
     ChipFrame(p, chosen);
     QColor ink = chosen ? Rgb(0xFFFFFF) : Rgb(kTextDim);
@@ -227,8 +228,8 @@ QImage ToolChip(bool brush, bool chosen) {
     return image;
 }
 
-QImage Swatch(std::uint32_t colour) {
-    QImage image = Blank(kSwatchSize, kSwatchSize);
+QImage Swatch(std::uint32_t colour, int scale) {
+    QImage image = Blank(kSwatchSize, kSwatchSize, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Rgb(0x4A505D), 1));
@@ -237,8 +238,8 @@ QImage Swatch(std::uint32_t colour) {
     return image;
 }
 
-QImage BusyFrame(int frame) {
-    QImage image = Blank(kBusySize, kBusySize);
+QImage BusyFrame(int frame, int scale) {
+    QImage image = Blank(kBusySize, kBusySize, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QPointF c(kBusySize / 2.0, kBusySize / 2.0);
@@ -264,53 +265,53 @@ double SliderThumbCentre(int position, int range, int width, int margin) {
     return margin + static_cast<double>(position) * (width - 2 * margin) / range;
 }
 
-std::vector<std::pair<std::string, QImage>> PaintPanelBitmaps() {
+std::vector<std::pair<std::string, QImage>> PaintPanelBitmaps(int scale) {
     std::vector<std::pair<std::string, QImage>> out;
     auto add = [&out](std::string_view name, QImage image) {
         out.emplace_back(std::string(name), std::move(image));
     };
-    add(kLightingOffPicture, Switch(false));
-    add(kLightingOnPicture, Switch(true));
+    add(kLightingOffPicture, Switch(false, scale));
+    add(kLightingOnPicture, Switch(true, scale));
     for (int k = 0; k <= 5; ++k) {
-        add(SliderPictureName(kBrightnessFirstPicture + k), SliderFace(k, 5));
-        add(SliderPictureName(kSpeedFirstPicture + k), SliderFace(k, 5));
+        add(SliderPictureName(kBrightnessFirstPicture + k), SliderFace(k, 5, scale));
+        add(SliderPictureName(kSpeedFirstPicture + k), SliderFace(k, 5, scale));
     }
     for (int k = 0; k <= kFineSliderRange; ++k) {
-        add(SliderPictureName(kFineFirstPicture + k), SliderFace(k, kFineSliderRange));
+        add(SliderPictureName(kFineFirstPicture + k), SliderFace(k, kFineSliderRange, scale));
     }
-    add(kPlusPicture, StepButton(true));
-    add(kMinusPicture, StepButton(false));
+    add(kPlusPicture, StepButton(true, scale));
+    add(kMinusPicture, StepButton(false, scale));
     // Direction: "down" pictures are the chosen ones.
-    add(kLeftRightPictures.firstOnFirst, DirectionChip(Glyph::kLeft, true));
-    add(kLeftRightPictures.firstOnSecond, DirectionChip(Glyph::kLeft, false));
-    add(kLeftRightPictures.secondOnFirst, DirectionChip(Glyph::kRight, false));
-    add(kLeftRightPictures.secondOnSecond, DirectionChip(Glyph::kRight, true));
-    add(kUpDownPictures.firstOnFirst, DirectionChip(Glyph::kUp, true));
-    add(kUpDownPictures.firstOnSecond, DirectionChip(Glyph::kUp, false));
-    add(kUpDownPictures.secondOnFirst, DirectionChip(Glyph::kDown, false));
-    add(kUpDownPictures.secondOnSecond, DirectionChip(Glyph::kDown, true));
-    add(kOutwardInwardPictures.firstOnFirst, DirectionChip(Glyph::kOutward, true));
-    add(kOutwardInwardPictures.firstOnSecond, DirectionChip(Glyph::kOutward, false));
-    add(kOutwardInwardPictures.secondOnFirst, DirectionChip(Glyph::kInward, false));
-    add(kOutwardInwardPictures.secondOnSecond, DirectionChip(Glyph::kInward, true));
-    add(kColourfulOffPicture, ColourfulChip(false));
-    add(kColourfulOnPicture, ColourfulChip(true));
+    add(kLeftRightPictures.firstOnFirst, DirectionChip(Glyph::kLeft, true, scale));
+    add(kLeftRightPictures.firstOnSecond, DirectionChip(Glyph::kLeft, false, scale));
+    add(kLeftRightPictures.secondOnFirst, DirectionChip(Glyph::kRight, false, scale));
+    add(kLeftRightPictures.secondOnSecond, DirectionChip(Glyph::kRight, true, scale));
+    add(kUpDownPictures.firstOnFirst, DirectionChip(Glyph::kUp, true, scale));
+    add(kUpDownPictures.firstOnSecond, DirectionChip(Glyph::kUp, false, scale));
+    add(kUpDownPictures.secondOnFirst, DirectionChip(Glyph::kDown, false, scale));
+    add(kUpDownPictures.secondOnSecond, DirectionChip(Glyph::kDown, true, scale));
+    add(kOutwardInwardPictures.firstOnFirst, DirectionChip(Glyph::kOutward, true, scale));
+    add(kOutwardInwardPictures.firstOnSecond, DirectionChip(Glyph::kOutward, false, scale));
+    add(kOutwardInwardPictures.secondOnFirst, DirectionChip(Glyph::kInward, false, scale));
+    add(kOutwardInwardPictures.secondOnSecond, DirectionChip(Glyph::kInward, true, scale));
+    add(kColourfulOffPicture, ColourfulChip(false, scale));
+    add(kColourfulOnPicture, ColourfulChip(true, scale));
     const std::uint32_t choices[4] = {0xFF3B3B, 0xFFD23B, 0x3BE36B, 0x3B7BFF};
     for (std::size_t i = 0; i < 4; ++i) {
-        add(kColourChoicePictures[i], ChoiceChip(choices[i], false));
-        add(kColourChoiceChosenPictures[i], ChoiceChip(choices[i], true));
+        add(kColourChoicePictures[i], ChoiceChip(choices[i], false, scale));
+        add(kColourChoiceChosenPictures[i], ChoiceChip(choices[i], true, scale));
     }
-    add(kToolPictures[0], ToolChip(true, true));    // user1down
-    add(kToolPictures[1], ToolChip(false, false));  // user2up
-    add(kToolPictures[2], ToolChip(true, false));   // user1up
-    add(kToolPictures[3], ToolChip(false, true));   // user2down
+    add(kToolPictures[0], ToolChip(true, true, scale));    // user1down
+    add(kToolPictures[1], ToolChip(false, false, scale));  // user2up
+    add(kToolPictures[2], ToolChip(true, false, scale));   // user1up
+    add(kToolPictures[3], ToolChip(false, true, scale));   // user2down
     const std::uint32_t swatches[kSwatchPictureCount] = {0xFF3B3B, 0xFF8A24, 0xFFE03B, 0x3BE36B,
                                                          0x2AD4FF, 0x3B6BFF, 0xB04BFF, 0xFFFFFF};
     for (int i = 0; i < kSwatchPictureCount; ++i) {
-        add(SwatchPictureName(i + 1), Swatch(swatches[i]));
+        add(SwatchPictureName(i + 1), Swatch(swatches[i], scale));
     }
     for (int i = 0; i < kBusyPictureCount; ++i) {
-        add(BusyPictureName(i + 1), BusyFrame(i));
+        add(BusyPictureName(i + 1), BusyFrame(i, scale));
     }
     return out;
 }

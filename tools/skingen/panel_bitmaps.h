@@ -11,7 +11,8 @@
 
 namespace q804::skingen {
 
-std::vector<std::pair<std::string, QImage>> PaintPanelBitmaps();
+// At `scale` pixels per pixel of the window, each side (see Blank in the source).
+std::vector<std::pair<std::string, QImage>> PaintPanelBitmaps(int scale = 1);
 
 // Thumb centre of a bitmap slider position: the rule CBitmapSlider::ThumbCentre follows.
 double SliderThumbCentre(int position, int range, int width, int margin);

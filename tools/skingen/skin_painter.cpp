@@ -162,8 +162,8 @@ void PaintComposite(QPainter& p, const DialogLayout& d, int imageSet, Look look)
 
 }  // namespace
 
-QImage PaintBackground(const DialogLayout& d) {
-    QImage image(d.width, d.height, QImage::Format_RGB32);
+QImage PaintBackground(const DialogLayout& d, int scale) {
+    QImage image = Canvas(d.width, d.height, scale);
     QPainter p(&image);
     if (d.file == MainLayout().file) {
         PaintMainFrame(p, d);
@@ -189,8 +189,8 @@ QImage PaintMask(const DialogLayout& d) {
     return image;
 }
 
-QImage PaintStatePicture(const DialogLayout& d, int imageSet, Look look) {
-    QImage image(d.width, d.height, QImage::Format_RGB32);
+QImage PaintStatePicture(const DialogLayout& d, int imageSet, Look look, int scale) {
+    QImage image = Canvas(d.width, d.height, scale);
     QPainter p(&image);
     p.translate(-1, -1);
     if (d.file == MainLayout().file) {
@@ -228,17 +228,18 @@ QImage PaintStatePicture(const DialogLayout& d, int imageSet, Look look) {
     return image;
 }
 
-QImage PaintArrowSheet(const DialogLayout& d) {
-    QImage sheet(d.arrowSheetWidth, d.arrowSheetHeight, QImage::Format_RGB32);
-    QImage ground = PaintBackground(d);
+QImage PaintArrowSheet(const DialogLayout& d, int scale) {
+    QImage sheet = Canvas(d.arrowSheetWidth, d.arrowSheetHeight, scale);
+    QImage ground = PaintBackground(d, scale);
     QPainter p(&sheet);
     p.setRenderHint(QPainter::Antialiasing);
     for (const PicturePosition& pos : d.picturePositions) {
         const Element& place = *d.Find(pos.right ? "RIGHT_ARROW" : "LEFT_ARROW");
         QRect cell(pos.rect.x - 1, pos.rect.y - 1, pos.rect.w, pos.rect.h);
         // The sprite carries the ground it is shown on, so it sits on the window seamlessly.
-        p.drawImage(cell.topLeft(),
-                    ground.copy(place.rect.x, place.rect.y, place.rect.w, place.rect.h));
+        p.drawImage(QRectF(cell), ground,
+                    QRectF(place.rect.x * scale, place.rect.y * scale, place.rect.w * scale,
+                           place.rect.h * scale));
         QColor ink = pos.frame == 1 ? Rgb(kAccent) : Rgb(kTextDim);
         QPointF c = QRectF(cell).center();
         double half = cell.width() / 2.0 - 1.5;

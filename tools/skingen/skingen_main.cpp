@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QString>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "tools/skingen/skin_painter.h"
 #include "tools/skingen/skin_table.h"
 #include "ui/skin/layout/skin_keys.h"
+#include "ui/skin/layout/skin_layout.h"
 
 namespace q804::skingen {
 namespace {
@@ -41,8 +43,11 @@ class Writer {
   public:
     explicit Writer(QDir dir) : dir_(std::move(dir)) {}
 
+    // The picture under its name at the image's scale (its device pixel ratio).
     void Picture(std::string_view name, const QImage& image) {
-        QString path = dir_.filePath(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+        const std::string scaledName =
+            ScaledPictureName(name, static_cast<int>(std::lround(image.devicePixelRatio())));
+        QString path = dir_.filePath(QString::fromStdString(scaledName));
         QSaveFile file(path);
         bool ok = file.open(QIODevice::WriteOnly);
         if (ok) {
@@ -90,19 +95,46 @@ class Writer {
     int failed_ = 0;
 };
 
+// The layout file and the shape, which is in the window's own pixels at every scale.
 void WriteDialog(Writer& out, const DialogLayout& d) {
     out.Text(d.file, LayoutFileText(d));
-    out.Picture(d.background, PaintBackground(d));
     out.Picture(d.mask, PaintMask(d));
 }
 
 void WriteSet(Writer& out, const DialogLayout& d, int set, const ImageSetNames& names,
-              bool ownDisabled) {
-    out.Picture(names.normal, PaintStatePicture(d, set, Look::kNormal));
-    out.Picture(names.hover, PaintStatePicture(d, set, Look::kHover));
-    out.Picture(names.pressed, PaintStatePicture(d, set, Look::kPressed));
+              bool ownDisabled, int scale) {
+    out.Picture(names.normal, PaintStatePicture(d, set, Look::kNormal, scale));
+    out.Picture(names.hover, PaintStatePicture(d, set, Look::kHover, scale));
+    out.Picture(names.pressed, PaintStatePicture(d, set, Look::kPressed, scale));
     if (ownDisabled) {
-        out.Picture(names.disabled, PaintStatePicture(d, set, Look::kDisabled));
+        out.Picture(names.disabled, PaintStatePicture(d, set, Look::kDisabled, scale));
+    }
+}
+
+void WritePictures(Writer& out, int scale) {
+    const DialogLayout& main = MainLayout();
+    out.Picture(main.background, PaintBackground(main, scale));
+    WriteSet(out, main, kSetMain, kMainImageSet, true, scale);
+    out.Picture(kMainArrowPicture, PaintArrowSheet(main, scale));
+    out.Picture(kMainColourUnselectedPicture,
+                PaintStatePicture(main, kSetMain, Look::kColourOff, scale));
+    out.Picture(kMainColourSelectedPicture,
+                PaintStatePicture(main, kSetMain, Look::kColourOn, scale));
+
+    const DialogLayout& editor = CompositeLayout();
+    out.Picture(editor.background, PaintBackground(editor, scale));
+    WriteSet(out, editor, kSetKey, kKeyImageSet, false, scale);
+    WriteSet(out, editor, kSetMacro, kMacroImageSet, true, scale);
+    WriteSet(out, editor, kSetMacro2, kMacro2ImageSet, true, scale);
+    WriteSet(out, editor, kSetMedia, kMediaImageSet, false, scale);
+    WriteSet(out, editor, kSetFunction, kFunctionImageSet, false, scale);
+
+    const DialogLayout& profile = ProfileLayout();
+    out.Picture(profile.background, PaintBackground(profile, scale));
+    WriteSet(out, profile, kSetMain, kProfileImageSet, false, scale);
+
+    for (const auto& [name, image] : PaintPanelBitmaps(scale)) {
+        out.Picture(name, image);
     }
 }
 
@@ -113,27 +145,12 @@ int Run(const QString& folder) {
         return 1;
     }
     Writer out(dir);
-    const DialogLayout& main = MainLayout();
-    WriteDialog(out, main);
-    WriteSet(out, main, kSetMain, kMainImageSet, true);
-    out.Picture(kMainArrowPicture, PaintArrowSheet(main));
-    out.Picture(kMainColourUnselectedPicture, PaintStatePicture(main, kSetMain, Look::kColourOff));
-    out.Picture(kMainColourSelectedPicture, PaintStatePicture(main, kSetMain, Look::kColourOn));
-
-    const DialogLayout& editor = CompositeLayout();
-    WriteDialog(out, editor);
-    WriteSet(out, editor, kSetKey, kKeyImageSet, false);
-    WriteSet(out, editor, kSetMacro, kMacroImageSet, true);
-    WriteSet(out, editor, kSetMacro2, kMacro2ImageSet, true);
-    WriteSet(out, editor, kSetMedia, kMediaImageSet, false);
-    WriteSet(out, editor, kSetFunction, kFunctionImageSet, false);
-
-    const DialogLayout& profile = ProfileLayout();
-    WriteDialog(out, profile);
-    WriteSet(out, profile, kSetMain, kProfileImageSet, false);
-
-    for (const auto& [name, image] : PaintPanelBitmaps()) {
-        out.Picture(name, image);
+    for (const DialogLayout* d : {&MainLayout(), &CompositeLayout(), &ProfileLayout()}) {
+        WriteDialog(out, *d);
+    }
+    // Every picture at 1x, and at 2x for screens scaled up.
+    for (int scale : {1, kHighSkinScale}) {
+        WritePictures(out, scale);
     }
     std::printf("q804-skingen: %d files in %s\n", out.written(), qPrintable(folder));
     return out.failed() == 0 ? 0 : 1;

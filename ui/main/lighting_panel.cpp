@@ -150,8 +150,8 @@ const DirectionPictureNames& DirectionPicturesOf(int effect) {
 
 LightingPanel::LightingPanel(CBaseDialog& dialog) : QObject(&dialog), dialog_(dialog) {
     const std::filesystem::path& dir = dialog.SkinDir();
-    auto bitmap = [&dir](std::string_view name) {
-        auto picture = LoadSkinPicture(dir / std::string(name));
+    auto bitmap = [&dir, scale = dialog.SkinScale()](std::string_view name) {
+        auto picture = LoadSkinPicture(dir / std::string(name), scale);
         return picture ? picture.value() : QImage();
     };
     for (const PanelControl& c : kControls) {

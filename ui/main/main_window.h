@@ -159,7 +159,8 @@ class CQuorvaneDlg : public CBaseDialog {
     LockLamps& Lamps() { return *lockLamps_; }
     CPngButton* Button(int id) const;
     CAboutDlg* AboutBox() const;
-    CQuorvane_DlgProfile& ProfileManager() { return *profiles_; }
+    // Made at its first use: most sessions never open it.
+    CQuorvane_DlgProfile& ProfileManager();
     QMenu& ProfileMenu() { return profileMenu_; }
     QMenu& BackupMenu() { return backupMenu_; }
     // Fills a tray menu as the notification area shows it.

@@ -117,7 +117,6 @@ Status CQuorvaneDlg::PlaceControls() {
     busy_ = new BusyIndicator(*this);
 
     CreateEditor();
-    CreateProfileManager();
 
     ConnectMenuCommands(profileMenu_, [this](int id) { OnCommand(id); });
     ConnectMenuCommands(backupMenu_, [this](int id) { OnCommand(id); });

@@ -49,8 +49,15 @@ void CQuorvaneDlg::CreateProfileManager() {
     connect(this, &CQuorvaneDlg::relabelled, profiles_, &CQuorvane_DlgProfile::Relabel);
 }
 
+CQuorvane_DlgProfile& CQuorvaneDlg::ProfileManager() {
+    if (profiles_ == nullptr) {
+        CreateProfileManager();
+    }
+    return *profiles_;
+}
+
 void CQuorvaneDlg::OpenProfileManager() {
-    if (profiles_->Run() < 0 && profiles_->OpenCount() == 0) {
+    if (ProfileManager().Run() < 0 && profiles_->OpenCount() == 0) {
         Log("profile manager not opened");
     }
 }

@@ -54,7 +54,7 @@ int CBitmapSlider::Margin() const {
         return margin_;
     }
     if (!thumb_.isNull() && faces_.empty()) {
-        return thumb_.width() / 2;
+        return static_cast<int>(thumb_.deviceIndependentSize().width()) / 2;
     }
     return height() / 2;
 }
@@ -100,8 +100,9 @@ void CBitmapSlider::paintEvent(QPaintEvent*) {
     }
     double centre = ThumbCentre(position_);
     if (!thumb_.isNull()) {
-        painter.drawImage(
-            QPointF(centre - thumb_.width() / 2.0, (height() - thumb_.height()) / 2.0), thumb_);
+        const QSizeF thumb = thumb_.deviceIndependentSize();
+        painter.drawImage(QPointF(centre - thumb.width() / 2.0, (height() - thumb.height()) / 2.0),
+                          thumb_);
         return;
     }
     // No pictures: a plain track and knob in the skin's colours.

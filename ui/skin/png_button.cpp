@@ -235,6 +235,17 @@ QSize CPngButton::sizeHint() const {
     return size().isValid() ? size() : QSize(16, 16);
 }
 
+bool CPngButton::event(QEvent* event) {
+    if (event->type() == QEvent::Polish) {
+        // Every pixel of the button is its own: the style of a skinned dialog, a style sheet
+        // for its standard controls, has nothing to set on it, and polishing the two hundred
+        // buttons of the main window is a measurable part of the start.
+        setAttribute(Qt::WA_WState_Polished);
+        return true;
+    }
+    return QAbstractButton::event(event);
+}
+
 void CPngButton::paintEvent(QPaintEvent*) {
     Face face = ChosenFace();
     {

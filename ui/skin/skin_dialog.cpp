@@ -39,16 +39,20 @@ Status CBaseDialog::InitSkin() {
     // The background is checked now and decoded for the first paint: a window that starts
     // hidden in the notification area holds no picture it has not shown.
     const std::filesystem::path backgroundFile = skinDir_ / backgroundName;
-    auto background = CheckSkinPicture(backgroundFile);
+    scale_ = PreferredSkinScale();
+    auto background = CheckSkinPicture(backgroundFile, scale_);
     if (!background) {
         return background.error();
     }
     backgroundFile_ = backgroundFile;
-    backgroundPicture_ = std::move(background).value();
+    backgroundPicture_ = background.value();
+    backgroundDamaged_ = false;
     background_ = QImage();
-    // The shape is needed once, for the mask; the picture itself is not kept.
-    auto shape =
-        shapeName == backgroundName ? DecodeBackground() : LoadSkinPicture(skinDir_ / shapeName);
+    // The shape is needed once, for the mask, in pixels of the window; the picture itself is
+    // not kept.
+    auto shape = shapeName == backgroundName && backgroundPicture_.scale == 1
+                     ? DecodeBackground()
+                     : LoadSkinPicture(skinDir_ / shapeName);
     if (!shape) {
         ReleaseSkin();
         return shape.error();
@@ -60,14 +64,15 @@ Status CBaseDialog::InitSkin() {
 }
 
 Result<QImage> CBaseDialog::DecodeBackground() const {
-    if (background_.isNull() && !backgroundPicture_.bytes.isEmpty()) {
-        auto decoded = DecodeSkinPicture(backgroundPicture_, backgroundFile_);
+    if (background_.isNull() && !backgroundFile_.empty() && !backgroundDamaged_) {
+        auto decoded = DecodeSkinPicture(backgroundPicture_);
         if (!decoded) {
             return decoded.error();
         }
         // The window is opaque and shaped by its mask: the background is copied, never
         // blended, which keeps the repaints of an animated keyboard cheap.
         background_ = decoded.value().convertToFormat(QImage::Format_RGB32);
+        background_.setDevicePixelRatio(backgroundPicture_.scale);
     }
     return background_;
 }
@@ -76,7 +81,7 @@ const QImage& CBaseDialog::Background() const {
     if (auto decoded = DecodeBackground(); !decoded) {
         // Checked when the skin was read, damaged inside: the window shows its plain colour.
         qWarning("%s", decoded.error().message.c_str());
-        backgroundPicture_ = CheckedPicture{QByteArray(), backgroundPicture_.size};
+        backgroundDamaged_ = true;
     }
     return background_;
 }
@@ -88,10 +93,11 @@ QSize CBaseDialog::ClientSize() const {
 void CBaseDialog::ReleaseSkin() {
     background_ = QImage();
     backgroundPicture_ = CheckedPicture();
+    backgroundFile_.clear();
 }
 
 Result<ImageSet> CBaseDialog::LoadImageSet(const ImageSetNames& names) {
-    auto set = q804::LoadImageSet(skinDir_, names, ClientSize());
+    auto set = q804::LoadImageSet(skinDir_, names, ClientSize(), scale_);
     if (set) {
         for (const StatePicture* picture : {&set.value().normal, &set.value().hover,
                                             &set.value().pressed, &set.value().disabled}) {
@@ -102,7 +108,7 @@ Result<ImageSet> CBaseDialog::LoadImageSet(const ImageSetNames& names) {
 }
 
 Result<StatePicture> CBaseDialog::LoadStatePicture(std::string_view name, PictureFit fit) {
-    auto picture = StatePicture::Open(skinDir_ / std::string(name), ClientSize());
+    auto picture = StatePicture::Open(skinDir_ / std::string(name), ClientSize(), scale_);
     if (picture && fit == PictureFit::kWholeWindow) {
         NotePictureSize(picture.value());
     }
@@ -185,8 +191,10 @@ void CBaseDialog::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (const QImage& background = Background(); !background.isNull()) {
         // Only the damaged pieces: the lighting preview damages many small ones at a time.
+        const int scale = backgroundPicture_.scale;
         for (const QRect& piece : event->region()) {
-            painter.drawImage(piece.topLeft(), background, piece);
+            painter.drawImage(QRectF(piece), background,
+                              QRectF(piece.topLeft() * scale, piece.size() * scale));
         }
     } else {
         painter.fillRect(rect(), QColor::fromRgb(style::kWindowBase));

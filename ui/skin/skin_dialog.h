@@ -41,6 +41,8 @@ class CBaseDialog : public QDialog {
 
     const SkinLayout& Skin() const { return skin_; }
     const std::filesystem::path& SkinDir() const { return skinDir_; }
+    // The scale of the skin pictures the window shows (see PreferredSkinScale).
+    int SkinScale() const { return scale_; }
     // The background picture, decoded at its first use; null before the skin is read and
     // after it is released.
     const QImage& Background() const;
@@ -88,7 +90,9 @@ class CBaseDialog : public QDialog {
     std::string skinFile_;
     SkinLayout skin_;
     std::filesystem::path backgroundFile_;
-    mutable CheckedPicture backgroundPicture_;  // emptied when its pixels prove damaged
+    CheckedPicture backgroundPicture_;
+    int scale_ = 1;  // of the skin pictures this window shows, chosen when its skin is read
+    mutable bool backgroundDamaged_ = false;  // checked, but its pixels could not be decoded
     mutable QImage background_;
     mutable std::set<std::string> missingKeys_;
     mutable std::set<std::string> outsideKeys_;

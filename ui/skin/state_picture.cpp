@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -20,9 +22,10 @@ using RectKey = std::tuple<int, int, int, int>;
 
 struct StatePicture::Source : std::enable_shared_from_this<StatePicture::Source> {
     std::filesystem::path file;  // empty: made in memory, never dropped
-    CheckedPicture checked;      // the file, decoded again whenever the pixels are needed
-    QSize pictureSize;
-    QRect area;  // where pieces may come from
+    CheckedPicture checked;      // what the check found; the file is read again to decode
+    QSize pictureSize;           // in pixels of the window
+    int scale = 1;               // pixels of the picture per pixel of the window, each side
+    QRect area;                  // where pieces may come from
     QImage decoded;
     bool decodeFailed = false;
     Clock::time_point lastCut;
@@ -42,7 +45,7 @@ const QImage* StatePicture::Source::Pixels() {
     if (file.empty() || decodeFailed) {
         return nullptr;
     }
-    auto image = DecodeSkinPicture(checked, file);
+    auto image = DecodeSkinPicture(checked);
     if (!image) {
         // The file passed its check when the window opened but its pixels are damaged: its
         // state shows no picture rather than garbage, and the user learns why.
@@ -55,6 +58,7 @@ const QImage* StatePicture::Source::Pixels() {
     decoded = image.value().convertToFormat(image.value().hasAlphaChannel()
                                                 ? QImage::Format_ARGB32_Premultiplied
                                                 : QImage::Format_RGB32);
+    decoded.setDevicePixelRatio(scale);
     ArmRelease();
     return &decoded;
 }
@@ -69,14 +73,21 @@ QImage StatePicture::Source::Cut(const QRect& rect) {
         return QImage();
     }
     lastCut = Clock::now();
+    const auto inPixels = [this](const QRect& r) {
+        return QRect(r.topLeft() * scale, r.size() * scale);
+    };
     if (covered == rect) {
-        return pixels->copy(rect);
+        QImage piece = pixels->copy(inPixels(rect));
+        piece.setDevicePixelRatio(scale);
+        return piece;
     }
-    QImage piece(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage piece(rect.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    piece.setDevicePixelRatio(scale);
     piece.fill(Qt::transparent);
     QPainter painter(&piece);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(covered.topLeft() - rect.topLeft(), *pixels, covered);
+    painter.drawImage(QRectF(covered.topLeft() - rect.topLeft(), covered.size()), *pixels,
+                      QRectF(inPixels(covered)));
     return piece;
 }
 
@@ -115,19 +126,22 @@ StatePicture::StatePicture(const QImage& picture) {
     }
     auto source = std::make_shared<Source>();
     source->decoded = picture;
-    source->pictureSize = picture.size();
-    source->area = picture.rect();
+    source->scale = std::max(1, static_cast<int>(std::lround(picture.devicePixelRatio())));
+    source->pictureSize = picture.size() / source->scale;
+    source->area = QRect(QPoint(0, 0), source->pictureSize);
     source_ = std::move(source);
 }
 
-Result<StatePicture> StatePicture::Open(const std::filesystem::path& file, QSize clientSize) {
-    auto checked = CheckSkinPicture(file);
+Result<StatePicture> StatePicture::Open(const std::filesystem::path& file, QSize clientSize,
+                                        int scale) {
+    auto checked = CheckSkinPicture(file, scale);
     if (!checked) {
         return checked.error();
     }
     auto source = std::make_shared<Source>();
     source->file = file;
     source->pictureSize = checked.value().size;
+    source->scale = checked.value().scale;
     source->checked = std::move(checked).value();
     source->area = QRect(QPoint(0, 0), clientSize.expandedTo(QSize(0, 0)) +
                                            QSize(2 * kStatePictureMargin, 2 * kStatePictureMargin));

@@ -47,4 +47,14 @@ bool IsPlainPictureName(std::string_view name) {
     return true;
 }
 
+std::string ScaledPictureName(std::string_view name, int scale) {
+    if (scale <= 1) {
+        return std::string(name);
+    }
+    const std::size_t dot = name.rfind('.');
+    const std::size_t stemEnd = dot == std::string_view::npos || dot == 0 ? name.size() : dot;
+    return std::string(name.substr(0, stemEnd)) + "@" + std::to_string(scale) + "x" +
+           std::string(name.substr(stemEnd));
+}
+
 }  // namespace q804

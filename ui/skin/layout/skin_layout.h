@@ -65,4 +65,11 @@ class SkinLayout {
 // outside its skin.
 bool IsPlainPictureName(std::string_view name);
 
+// The finer scale skins may draw their pictures at besides 1, for screens scaled up.
+inline constexpr int kHighSkinScale = 2;
+
+// The name of a skin picture drawn at `scale` pixels per pixel of its window, each side:
+// "Main.jpg" at 2 is "Main@2x.jpg"; at 1 the name itself.
+std::string ScaledPictureName(std::string_view name, int scale);
+
 }  // namespace q804

@@ -123,6 +123,9 @@ q804::CQuorvane_DlgProfile* SetUpProfiles(q804::testing::WindowRig& rig) {
 QImage Shot(QWidget& widget) {
     QImage window = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     QImage shot(window.size(), QImage::Format_ARGB32);
+    // On a scaled screen the grab has more pixels than the widget; the shape is in the
+    // widget's own.
+    shot.setDevicePixelRatio(window.devicePixelRatio());
     shot.fill(Qt::transparent);
     QPainter painter(&shot);
     const QRegion shape = widget.mask();

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the benchmark scripts: starts Xvfb on a display number no other X server holds
 # (another may run on this machine) and waits until it answers. Sets `display` and `xvfb`
 # (its process id, for the caller's clean-up); exits 2 when no server comes up.
@@ -14,6 +15,7 @@ start_xvfb() {
     done
     [ -n "$display" ] || { echo "no free X display number" >&2; exit 2; }
     Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+    # shellcheck disable=SC2034 # for the caller's clean-up
     xvfb=$!
     for _ in $(seq 100); do
         if DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1; then

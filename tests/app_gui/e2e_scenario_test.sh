@@ -13,60 +13,19 @@ set -uo pipefail
 program=${1:?usage: e2e_scenario_test.sh <q804-config> <q804ctl> <q804-x-screen-grab>}
 ctl=${2:?usage: e2e_scenario_test.sh <q804-config> <q804ctl> <q804-x-screen-grab>}
 grab=${3:?usage: e2e_scenario_test.sh <q804-config> <q804ctl> <q804-x-screen-grab>}
-for tool in xvfb-run trayer xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-        exit 77
-    fi
-done
-
-if [[ -z "${Q804_E2E_INSIDE:-}" ]]; then
-    export Q804_E2E_INSIDE=1
-    exec xvfb-run -a -s "-screen 0 1600x900x24" bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -m 700 "$work/runtime"
-export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/runtime" Q804_SHELL_LOG="$work/shell.log"
-unset QT_QPA_PLATFORM
-mkdir -p "$HOME"
-log="$work/shell.log"
+# shellcheck source=e2e_lib.sh
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_begin 15 "$@"
 state="$work/keyboard.state"
 backup="$work/backup.fwc"
 shots=${Q804_E2E_SHOTS:-$work/shots}
 mkdir -p "$shots"
 skins="$(dirname "$program")/Skins"
-failures=0
 step=0
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-# Waits up to 15 s for a condition (a command).
-wait_for() {
-    local i
-    for ((i = 0; i < 150; i++)); do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-log_count() {
-    local n
-    n=$(grep -c -x -- "$1" "$log" 2>/dev/null)
-    echo "${n:-0}"
-}
-log_has_at_least() { (($(log_count "$1") >= $2)); }
 # Waits for one more line than there were when `mark` was called.
 mark() { marked=$(log_count "$1"); }
 wait_log() { wait_for log_has_at_least "$1" $((marked + 1)); }
-window_visible() { xdotool search --onlyvisible --name "^Veltrano Q804 RGB$" >/dev/null 2>&1; }
-window_hidden() { ! window_visible; }
 main_window() { xdotool search --onlyvisible --name "^Veltrano Q804 RGB$" | head -1; }
 
 # The whole screen, numbered in the order of the steps.
@@ -349,12 +308,4 @@ done
 [[ "$(first_region colours "$work/dump.json")" != "$(first_region colours "$work/fresh.json")" ]] ||
     fail "the first profile's per-key colours are the factory ones"
 
-if ((failures > 0)); then
-    echo "--- shell log"
-    cat "$log"
-    echo "--- program output"
-    cat "$work"/*.out
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "end-to-end scenario: all checks passed; screenshots in $shots"
+e2e_end "end-to-end scenario: all checks passed; screenshots in $shots"

@@ -7,50 +7,9 @@
 set -uo pipefail
 
 program=${1:?usage: e2e_tray_test.sh <q804-config>}
-for tool in xvfb-run trayer xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-        exit 77
-    fi
-done
-
-if [[ -z "${Q804_E2E_INSIDE:-}" ]]; then
-    export Q804_E2E_INSIDE=1
-    exec xvfb-run -a -s "-screen 0 1600x900x24" bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -m 700 "$work/runtime"
-export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/runtime" Q804_SHELL_LOG="$work/shell.log"
-unset QT_QPA_PLATFORM
-log="$work/shell.log"
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-# Waits up to 30 s for a condition (a command).
-wait_for() {
-    local i
-    for ((i = 0; i < 300; i++)); do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-log_count() {
-    local n
-    n=$(grep -c -x -- "$1" "$log" 2>/dev/null)
-    echo "${n:-0}"
-}
-log_has_at_least() { (($(log_count "$1") >= $2)); }
-window_visible() { xdotool search --onlyvisible --name "Veltrano Q804 RGB" >/dev/null 2>&1; }
-window_hidden() { ! window_visible; }
+# shellcheck source=e2e_lib.sh
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_begin 30 "$@"
 
 trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 32 \
     >"$work/trayer.log" 2>&1 &
@@ -163,12 +122,4 @@ timeout 30 "$program" /kill
 wait "$lonely"
 [[ $(log_count "message-box MAIN_NO_TRAY_NOTICE") == 1 ]] || fail "the notice showed more than once"
 
-if ((failures > 0)); then
-    echo "--- shell log"
-    cat "$log"
-    echo "--- program output"
-    cat "$work"/*.out
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "end-to-end: all checks passed"
+e2e_end "end-to-end: all checks passed"

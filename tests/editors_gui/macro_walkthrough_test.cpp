@@ -33,12 +33,12 @@ namespace {
 namespace fs = std::filesystem;
 namespace id = composite_id;
 using model::MacroAction;
+using testing::kX11DelayToleranceMs;
+using testing::kX11WaitMs;
 using testing::MoveTo;
 using testing::Xdotool;
 
 constexpr model::KeyButtonId kG3 = 1002;
-constexpr int kWaitMs = 3000;
-constexpr int kToleranceMs = 60;
 constexpr int kColumnKey = 0;
 constexpr int kColumnDelay = 2;
 
@@ -99,7 +99,7 @@ class Program {
         editor_->show();
         editor_->raise();
         editor_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(editor_.get(), kWaitMs));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(editor_.get(), kX11WaitMs));
         return *editor_;
     }
 
@@ -178,7 +178,7 @@ TEST_F(MacroWalkthrough, ARecordedAndCorrectedMacroIsOnItsGKeyAfterARestart) {
         ASSERT_TRUE(names.isVisible());
         ClickOn(names);
         ASSERT_TRUE(Xdotool({"type", "--delay", "20", "Greeting"}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return names.currentText() == "Greeting"; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return names.currentText() == "Greeting"; }, kX11WaitMs));
         ASSERT_EQ(page.macros().size(), 1u);
         EXPECT_EQ(page.macros()[0].name, u"Greeting");
 
@@ -192,7 +192,7 @@ TEST_F(MacroWalkthrough, ARecordedAndCorrectedMacroIsOnItsGKeyAfterARestart) {
         testing::XInputLog input;
         ASSERT_TRUE(Xdotool({"keydown", "h", "sleep", "0.12", "keyup", "h", "sleep", "0.2",
                              "keydown", "i", "sleep", "0.09", "keyup", "i"}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page.rows().size() == 4; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.rows().size() == 4; }, kX11WaitMs));
         ClickOn(*editor.Control(id::kRecord));
         ASSERT_FALSE(editor.Recorder().recording());
         const std::vector<MacroAction> recorded = page.rows();
@@ -203,7 +203,7 @@ TEST_F(MacroWalkthrough, ARecordedAndCorrectedMacroIsOnItsGKeyAfterARestart) {
         ASSERT_GE(times.size(), 4u);
         for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_NEAR(static_cast<int>(recorded[i].delayMs),
-                        static_cast<int>(times[i + 1] - times[i]), kToleranceMs)
+                        static_cast<int>(times[i + 1] - times[i]), kX11DelayToleranceMs)
                 << "row " << i;
         }
 
@@ -211,11 +211,11 @@ TEST_F(MacroWalkthrough, ARecordedAndCorrectedMacroIsOnItsGKeyAfterARestart) {
         ASSERT_NO_FATAL_FAILURE(EditCell(rows, 1, kColumnDelay));
         ASSERT_TRUE(Xdotool({"key", "ctrl+a", "type", "750"}));
         ASSERT_TRUE(Xdotool({"key", "Return"}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page.rows()[1].delayMs == 750; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.rows()[1].delayMs == 750; }, kX11WaitMs));
         EXPECT_EQ(rows.GetItemText(1, kColumnDelay), QStringLiteral("750"));
         ASSERT_NO_FATAL_FAILURE(EditCell(rows, 2, kColumnKey));
         ASSERT_TRUE(Xdotool({"type", "y"}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page.rows()[2].code == 0x015; }, kWaitMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.rows()[2].code == 0x015; }, kX11WaitMs))
             << rows.GetItemText(2, kColumnKey).toStdString();
         EXPECT_EQ(rows.GetItemText(2, kColumnKey), QStringLiteral("Y"));
         expected = recorded;
@@ -226,9 +226,9 @@ TEST_F(MacroWalkthrough, ARecordedAndCorrectedMacroIsOnItsGKeyAfterARestart) {
         // Three loops, OK, and the main window's Apply.
         ClickOn(loops);
         ASSERT_TRUE(Xdotool({"key", "ctrl+a", "type", "3"}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return loops.text() == "3"; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loops.text() == "3"; }, kX11WaitMs));
         ClickOn(*editor.Control(id::kOk));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.isVisible(); }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.isVisible(); }, kX11WaitMs));
         EXPECT_GT(program.mainApplyEnabled, 0);
         const Status applied = program.session().Apply(false);
         ASSERT_TRUE(applied) << applied.error().message;

@@ -27,6 +27,12 @@ std::optional<std::string> WhyNoX11Input();
 // xdotool arguments that put the pointer on a point of a widget (its middle by default).
 QStringList MoveTo(const QWidget& widget, std::optional<QPoint> at = std::nullopt);
 
+// How long a test waits for what real input should bring about.
+inline constexpr int kX11WaitMs = 3000;
+// How far a recorded delay may lie from the wait xdotool made: the X server, the event loop
+// and a busy machine all stand between the two.
+inline constexpr int kX11DelayToleranceMs = 60;
+
 // X key codes (evdev + 8) of right-hand modifiers: xdotool types a key symbol on whichever
 // key carries it, so a key that must be the right-hand one is given by its code.
 inline constexpr int kXKeyRightCtrl = 105;

@@ -23,14 +23,12 @@ namespace {
 
 namespace id = composite_id;
 using model::MacroAction;
+using testing::kX11DelayToleranceMs;
+using testing::kX11WaitMs;
 using testing::MoveTo;
 using testing::Xdotool;
 
 constexpr model::KeyButtonId kG1 = 1000;
-constexpr int kWaitMs = 3000;
-// How far a recorded delay may lie from the wait xdotool made: the X server, the event
-// loop and a busy machine all stand between the two.
-constexpr int kToleranceMs = 60;
 constexpr quint32 kXKeyB = 56;
 
 // One key event xdotool sends, and the wait before the next one.
@@ -67,7 +65,7 @@ class X11Record : public testing::EditorFixture {
         ShowFor(kG1);
         Dialog().raise();
         Dialog().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog(), kWaitMs));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog(), kX11WaitMs));
         Click(id::kTabMacro);
         Click(id::kMacroAdd);
         ASSERT_EQ(Page().macros().size(), 1u);
@@ -87,12 +85,12 @@ class X11Record : public testing::EditorFixture {
         ASSERT_TRUE(Xdotool(MoveTo(*Find<QWidget>(id::kRecord))
                             << QStringLiteral("click") << QStringLiteral("1")));
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return Recorder().recording() == recordingAfter; }, kWaitMs))
+            QTest::qWaitFor([&] { return Recorder().recording() == recordingAfter; }, kX11WaitMs))
             << "recording should be " << recordingAfter;
     }
     // Waits for the rows the events should have made, and gives them.
     std::vector<MacroAction> RowsOnceThere(std::size_t count) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Page().rows().size() >= count; }, kWaitMs))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Page().rows().size() >= count; }, kX11WaitMs))
             << Page().rows().size() << " rows";
         // Nothing more is coming: the events were all sent before.
         QTest::qWait(50);
@@ -102,7 +100,7 @@ class X11Record : public testing::EditorFixture {
     void OkApplyAndReadBack(testing::KeyboardReadBack& back) {
         ASSERT_TRUE(Xdotool(MoveTo(*Find<QWidget>(id::kOk))
                             << QStringLiteral("click") << QStringLiteral("1")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialog().isVisible(); }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialog().isVisible(); }, kX11WaitMs));
         EXPECT_GT(mainApplyEnabled, 0);
         const Status applied = rig.session->Apply(false);
         ASSERT_TRUE(applied) << applied.error().message;
@@ -162,7 +160,7 @@ TEST_F(X11Record, HeldKeysAndATypedWordAreRecordedWithTheTimesBetweenThem) {
             EXPECT_EQ(rows[i].delayMs, 0u);
         } else {
             const auto waited = static_cast<int>(times[i + 1] - times[i]);
-            EXPECT_NEAR(static_cast<int>(rows[i].delayMs), waited, kToleranceMs)
+            EXPECT_NEAR(static_cast<int>(rows[i].delayMs), waited, kX11DelayToleranceMs)
                 << "row " << i << " (" << step.key.toStdString() << "), xdotool slept "
                 << step.waitMs << " ms";
         }
@@ -228,7 +226,7 @@ TEST_F(X11Record, ClicksAndADoubleClickAreRecordedButNotTheRecordButtonsOwn) {
     times.erase(times.begin() + 4);
     for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
         EXPECT_NEAR(static_cast<int>(rows[i].delayMs), static_cast<int>(times[i + 1] - times[i]),
-                    kToleranceMs)
+                    kX11DelayToleranceMs)
             << "row " << i;
     }
     ExpectOnKeyboard(rows);

@@ -6,7 +6,9 @@
 
 #include <QImage>
 #include <QRegion>
+#include <QTimer>
 #include <QtGlobal>
+#include <QtTest/QTest>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "tests/app_gui/window_rig.h"
+#include "ui/editors/composite_dialog.h"
+#include "ui/editors/composite_layout.h"
 #include "ui/skin/layout/skin_layout.h"
 #include "ui/skin/png_button.h"
 #include "ui/skin/skin_image.h"
@@ -251,6 +255,34 @@ std::string CaseName(const ::testing::TestParamInfo<FallbackCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HiDpiFallback, ::testing::ValuesIn(kFallbacks), CaseName);
+
+TEST(HiDpiWindow, TheEditorShowsItsFinePicturesToo) {
+    WindowRig rig;
+    rig.Init();
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.window->isVisible(); }));
+    Quorvane_DlgComposite& editor = rig.window->AssignmentEditor();
+    int scale = 0;
+    QImage shot;
+    std::vector<QPoint> background;
+    // The editor is modal: it is looked at from the event loop it runs, then cancelled.
+    QTimer::singleShot(0, [&] {
+        if (!editor.IsOpen()) {
+            return;
+        }
+        scale = editor.SkinScale();
+        shot = editor.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        background = BackgroundPoints(editor);
+        QTest::mouseClick(static_cast<QAbstractButton*>(editor.Control(composite_id::kCancel)),
+                          Qt::LeftButton);
+    });
+    QTest::mouseClick(rig.window->Button(CQuorvaneDlg::kIdMacro), Qt::LeftButton);
+    QTest::qWait(20);
+    ASSERT_EQ(scale, kHighSkinScale);
+    const QImage fine = ReadPicture(SkinsOf(rig) / "composite_back@2x.jpg");
+    ASSERT_EQ(shot.size(), fine.size());
+    ASSERT_GT(background.size(), 100u);
+    EXPECT_EQ(PointsShowing(shot, fine, 2, background), static_cast<int>(background.size()));
+}
 
 TEST(HiDpiWindow, KeysAreSharperWithTheFinePicturesThanWithThePlainOnesEnlarged) {
     WindowRig fineRig;

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "tests/app_gui/window_rig.h"
+#include "tests/ui_skin/qt_test_app.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/main/keyboard_view.h"
 #include "ui/main/lighting_controller.h"
@@ -119,22 +120,6 @@ q804::CQuorvane_DlgProfile* SetUpProfiles(q804::testing::WindowRig& rig) {
     return &dialog;
 }
 
-// The widget as it shows on the desktop: outside its shape the desktop shows through.
-QImage Shot(QWidget& widget) {
-    QImage window = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    QImage shot(window.size(), QImage::Format_ARGB32);
-    // On a scaled screen the grab has more pixels than the widget; the shape is in the
-    // widget's own.
-    shot.setDevicePixelRatio(window.devicePixelRatio());
-    shot.fill(Qt::transparent);
-    QPainter painter(&shot);
-    const QRegion shape = widget.mask();
-    painter.setClipRegion(shape.isEmpty() ? QRegion(window.rect()) : shape);
-    painter.drawImage(0, 0, window);
-    painter.end();
-    return shot;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,7 +163,7 @@ int main(int argc, char** argv) {
         }
     }
     QTest::qWait(300);  // the busy picture's delayed hide and the last repaints
-    const QImage shot = Shot(*shown);
+    const QImage shot = q804::testing::ShapedShot(*shown);
     if (!shot.save(QString::fromLocal8Bit(out), "PNG")) {
         std::fprintf(stderr, "q804-config-shot: cannot write %s\n", out);
         return 1;

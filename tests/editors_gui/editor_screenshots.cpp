@@ -22,26 +22,13 @@
 #include "model/device_state.h"
 #include "tests/support/session_rig.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui_skin/qt_test_app.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/editors/macro_recorder.h"
 
 namespace {
 
 using namespace q804;
-
-QImage Render(QWidget& dialog) {
-    QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    QRegion shape = dialog.mask();
-    if (shape.isEmpty()) {
-        return shot;
-    }
-    QImage outside(shot.size(), QImage::Format_ARGB32);
-    outside.fill(Qt::transparent);
-    QPainter painter(&outside);
-    painter.setClipRegion(shape);
-    painter.drawImage(0, 0, shot);
-    return outside;
-}
 
 model::MacroRecord Macro(std::uint16_t id, const char16_t* name, std::uint8_t loops) {
     model::MacroRecord macro;
@@ -55,7 +42,7 @@ model::MacroRecord Macro(std::uint16_t id, const char16_t* name, std::uint8_t lo
 }
 
 bool Save(QWidget& dialog, const std::filesystem::path& file) {
-    if (!Render(dialog).save(QString::fromStdString(file.string()), "PNG")) {
+    if (!testing::ShapedShot(dialog).save(QString::fromStdString(file.string()), "PNG")) {
         std::fprintf(stderr, "editor_screenshots: cannot write %s\n", file.c_str());
         return false;
     }

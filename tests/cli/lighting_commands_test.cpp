@@ -143,11 +143,7 @@ class LightingCommands : public ::testing::Test {
 
     TempDir home;
     fs::path state = home / "keyboard.state";
-    std::map<std::string, std::string> env{{"HOME", home.path().string()},
-                                           {"XDG_DATA_HOME", (home / "data").string()},
-                                           {"XDG_CONFIG_HOME", (home / "config").string()},
-                                           {"XDG_RUNTIME_DIR", home.path().string()},
-                                           {"LANG", "en_US.UTF-8"}};
+    std::map<std::string, std::string> env = q804::testing::UserEnvironment(home.path());
 };
 
 TEST_F(LightingCommands, ShowReadsTheRecordWithTheReadingRules) {

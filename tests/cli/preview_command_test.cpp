@@ -169,11 +169,7 @@ class PreviewCommand : public ::testing::Test {
     }
 
     TempDir home;
-    std::map<std::string, std::string> env{{"HOME", home.path().string()},
-                                           {"XDG_DATA_HOME", (home / "data").string()},
-                                           {"XDG_CONFIG_HOME", (home / "config").string()},
-                                           {"XDG_RUNTIME_DIR", home.path().string()},
-                                           {"LANG", "en_US.UTF-8"}};
+    std::map<std::string, std::string> env = q804::testing::UserEnvironment(home.path());
 };
 
 constexpr lighting::Colour kWhite = lighting::kWhite;

@@ -44,12 +44,7 @@ struct RunResult {
 
 class Q804ctl : public ::testing::Test {
   protected:
-    Q804ctl()
-        : env{{"HOME", home.path().string()},
-              {"XDG_DATA_HOME", (home / "data").string()},
-              {"XDG_CONFIG_HOME", (home / "config").string()},
-              {"XDG_RUNTIME_DIR", home.path().string()},
-              {"LANG", "en_US.UTF-8"}} {}
+    Q804ctl() : env(q804::testing::UserEnvironment(home.path())) {}
 
     RunResult Run(const std::vector<std::string>& args,
                   const std::function<void(CliContext&)>& prepare = nullptr) {

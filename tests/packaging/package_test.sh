@@ -27,6 +27,8 @@ for path in \
     ./usr/share/veltrano-q804/Lang0804.ini \
     ./usr/share/veltrano-q804/Help/index.html \
     ./usr/share/veltrano-q804/Skins/Main.ini \
+    ./usr/share/veltrano-q804/Skins/main_back.jpg \
+    ./usr/share/veltrano-q804/Skins/main_back@2x.jpg \
     ./usr/share/veltrano-q804/Skins/UserDengColor_3.userd \
     ./usr/share/applications/q804-config.desktop \
     ./etc/xdg/autostart/q804-config-autostart.desktop \

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,15 @@ class TempDir {
 };
 
 std::string ReadText(const std::filesystem::path& path);
+
+// The environment a program run by a test reads its per-user folders from: HOME and the XDG
+// data, config and runtime folders all inside `home`, and an English UTF-8 locale.
+inline std::map<std::string, std::string> UserEnvironment(const std::filesystem::path& home) {
+    return {{"HOME", home.string()},
+            {"XDG_DATA_HOME", (home / "data").string()},
+            {"XDG_CONFIG_HOME", (home / "config").string()},
+            {"XDG_RUNTIME_DIR", home.string()},
+            {"LANG", "en_US.UTF-8"}};
+}
 
 }  // namespace q804::testing

@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QtGlobal>
 #include <QtTest/QTest>
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,31 +31,6 @@ namespace fs = std::filesystem;
 // Before the application object exists (it is made in the test environment's set-up): the
 // offscreen screen of this program is scaled to 200 %, as a desktop set to 200 % scales it.
 [[maybe_unused]] const bool kScreenScaled = qputenv("QT_SCALE_FACTOR", "2");
-
-QStringList* capturedWarnings = nullptr;
-
-void CaptureWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtWarningMsg && capturedWarnings != nullptr) {
-        capturedWarnings->push_back(message);
-    }
-}
-
-// The warnings Qt's log receives while it lives.
-class WarningCapture {
-  public:
-    WarningCapture() {
-        capturedWarnings = &warnings;
-        previous_ = qInstallMessageHandler(CaptureWarning);
-    }
-    ~WarningCapture() {
-        qInstallMessageHandler(previous_);
-        capturedWarnings = nullptr;
-    }
-    QStringList warnings;
-
-  private:
-    QtMessageHandler previous_;
-};
 
 QImage ReadPicture(const fs::path& file) {
     QImage image(QString::fromStdString(file.string()));
@@ -145,19 +120,32 @@ struct Shown {
     double keyDetail = 0;
 };
 
-Shown OpenAndShoot(WindowRig& rig) {
+// Opens the window; returns what it wrote to standard error meanwhile, where the shell log
+// repeats what the window found wrong with its skin.
+std::string OpenWindow(WindowRig& rig) {
+    ::testing::internal::CaptureStderr();
     rig.Init();
+    std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(rig.WaitFor([&] { return rig.window->isVisible(); }));
+    return said;
+}
+
+Shown Shoot(CQuorvaneDlg& window) {
     Shown shown;
-    shown.shot = rig.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    shown.background = BackgroundPoints(*rig.window);
+    shown.shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shown.background = BackgroundPoints(window);
     double sum = 0;
-    const std::vector<QRect> keys = KeyRects(*rig.window);
+    const std::vector<QRect> keys = KeyRects(window);
     for (const QRect& key : keys) {
         sum += FineDetail(shown.shot, key.adjusted(2, 2, -2, -2));
     }
     shown.keyDetail = keys.empty() ? 0 : sum / static_cast<double>(keys.size());
     return shown;
+}
+
+Shown OpenAndShoot(WindowRig& rig) {
+    OpenWindow(rig);
+    return Shoot(*rig.window);
 }
 
 fs::path SkinsOf(WindowRig& rig) {
@@ -191,12 +179,13 @@ TEST(HiDpiWindow, TheWindowShowsTheFinePicturesPixelForPixel) {
     EXPECT_GT(shown.keyDetail, 0.05);
 }
 
-// Each case takes the fine pictures away or breaks them; the window must still open, show
-// the plain pictures enlarged, and say which fine picture it could not use.
+// Each case takes fine pictures away or breaks one; the window must still open, show the
+// plain picture in its place, and name the fine picture it could not use, once.
 struct FallbackCase {
     const char* name;
     void (*change)(const fs::path& skins);
-    const char* warned;  // a file the log names, or nullptr
+    const char* refused;   // the fine picture the log names, or nullptr
+    bool plainBackground;  // whether the background is the plain one enlarged
 };
 
 void RemoveFinePictures(const fs::path& skins) {
@@ -213,40 +202,66 @@ void Truncate(const fs::path& file) {
 }
 
 const FallbackCase kFallbacks[] = {
-    {"no_fine_pictures", RemoveFinePictures, nullptr},
+    {"no_fine_pictures", RemoveFinePictures, nullptr, true},
     {"fine_background_cut_short",
-     [](const fs::path& skins) { Truncate(skins / "main_back@2x.jpg"); }, "main_back@2x.jpg"},
+     [](const fs::path& skins) { Truncate(skins / "main_back@2x.jpg"); }, "main_back@2x.jpg", true},
     {"fine_background_not_a_picture",
      [](const fs::path& skins) { std::ofstream(skins / "main_back@2x.jpg") << "not a picture"; },
-     "main_back@2x.jpg"},
+     "main_back@2x.jpg", true},
     {"fine_background_of_odd_size",
      [](const fs::path& skins) {
          QImage odd(ReadPicture(skins / "main_back@2x.jpg").copy(0, 0, 2663, 967));
          ASSERT_TRUE(odd.save(QString::fromStdString((skins / "main_back@2x.jpg").string())));
      },
-     "main_back@2x.jpg"},
+     "main_back@2x.jpg", true},
+    {"fine_state_picture_cut_short",
+     [](const fs::path& skins) { Truncate(skins / "main_normal@2x.jpg"); }, "main_normal@2x.jpg",
+     false},
+    {"fine_arrows_not_a_picture",
+     [](const fs::path& skins) { std::ofstream(skins / "Arrow@2x.jpg") << "not a picture"; },
+     "Arrow@2x.jpg", false},
+    {"fine_panel_bitmap_cut_short",
+     [](const fs::path& skins) { Truncate(skins / "dengup@2x.bmp"); }, "dengup@2x.bmp", false},
 };
+
+// The lines of `text` that contain `part`.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(part) != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
 
 class HiDpiFallback : public ::testing::TestWithParam<FallbackCase> {};
 
-TEST_P(HiDpiFallback, ThePlainBackgroundStandsInForAFinePictureThatCannotBeUsed) {
-    WarningCapture capture;
+TEST_P(HiDpiFallback, ThePlainPictureStandsInForAFinePictureThatCannotBeUsed) {
     RigOptions options;
     options.skinChange = GetParam().change;
     WindowRig rig(options);
-    const Shown shown = OpenAndShoot(rig);
+    const std::string said = OpenWindow(rig);
+    const Shown shown = Shoot(*rig.window);
     ASSERT_TRUE(rig.prompter.messages.isEmpty()) << rig.prompter.messages.join("; ").toStdString();
-    const QImage plain = ReadPicture(SkinsOf(rig) / "main_back.jpg");
-    ASSERT_EQ(shown.shot.size(), plain.size() * 2);
+    const QImage background = ReadPicture(
+        SkinsOf(rig) / (GetParam().plainBackground ? "main_back.jpg" : "main_back@2x.jpg"));
+    // The shot is in pixels of the screen: twice the window's size.
+    const int scale = GetParam().plainBackground ? 1 : 2;
+    ASSERT_EQ(shown.shot.size(), background.size() * 2 / scale);
     ASSERT_GT(shown.background.size(), 500u);
-    EXPECT_EQ(PointsShowing(shown.shot, plain, 1, shown.background),
+    EXPECT_EQ(PointsShowing(shown.shot, background, scale, shown.background),
               static_cast<int>(shown.background.size()));
-    if (GetParam().warned != nullptr) {
-        const QString file = QString::fromLatin1(GetParam().warned);
-        EXPECT_TRUE(std::any_of(
-            capture.warnings.begin(), capture.warnings.end(),
-            [&](const QString& w) { return w.contains(file) && w.contains("cannot be used"); }))
-            << capture.warnings.join("\n").toStdString();
+    if (GetParam().refused != nullptr) {
+        // Once, and as the shell's warning (which the log file also gets), not as a line of
+        // Qt's log that only a terminal would show.
+        const std::vector<std::string> lines =
+            LinesWith(said, std::string(GetParam().refused) + " cannot be used");
+        ASSERT_EQ(lines.size(), 1u) << said;
+        EXPECT_EQ(lines.front().rfind("q804-config: ", 0), 0u) << lines.front();
+    } else {
+        EXPECT_EQ(said.find("cannot be used"), std::string::npos) << said;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QtTest/QTest>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "tests/support/temp_dir.h"
 #include "tests/ui_skin/qt_test_app.h"
@@ -162,7 +164,15 @@ TEST_F(StatePictureTest, WithoutAUsableFinePictureThePlainOneIsCut) {
         ASSERT_TRUE(checked.ok()) << c.what << ": " << checked.error().message;
         EXPECT_EQ(checked.value().scale, 1) << c.what;
         EXPECT_EQ(checked.value().file, file) << c.what;
-        auto loaded = LoadSkinPicture(file, 2);
+        // Only a fine picture that is there but unusable is worth a word.
+        const bool there = std::string_view(c.what) != "none";
+        EXPECT_EQ(
+            checked.value().scaledRefused.find("sheet@2x.png cannot be used") != std::string::npos,
+            there)
+            << c.what << ": " << checked.value().scaledRefused;
+        std::string refused;
+        auto loaded = LoadSkinPicture(file, 2, &refused);
+        EXPECT_EQ(refused, checked.value().scaledRefused) << c.what;
         ASSERT_TRUE(loaded.ok()) << c.what;
         EXPECT_EQ(loaded.value().size(), QSize(60, 40)) << c.what;
         EXPECT_EQ(loaded.value().devicePixelRatio(), 1.0) << c.what;

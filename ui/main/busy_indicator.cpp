@@ -9,7 +9,7 @@ BusyIndicator::BusyIndicator(CBaseDialog& dialog)
     : QObject(&dialog), picture_(new ColorStatic(&dialog)) {
     dialog.PlaceFromSkin(*picture_, "CONTROL_JDTStatic");
     for (int n = 1; n <= kBusyPictureCount; ++n) {
-        auto picture = LoadSkinPicture(dialog.SkinDir() / BusyPictureName(n), dialog.SkinScale());
+        auto picture = dialog.LoadPanelPicture(BusyPictureName(n));
         frames_.push_back(picture ? picture.value() : QImage());
     }
     picture_->hide();

@@ -149,9 +149,8 @@ const DirectionPictureNames& DirectionPicturesOf(int effect) {
 }  // namespace
 
 LightingPanel::LightingPanel(CBaseDialog& dialog) : QObject(&dialog), dialog_(dialog) {
-    const std::filesystem::path& dir = dialog.SkinDir();
-    auto bitmap = [&dir, scale = dialog.SkinScale()](std::string_view name) {
-        auto picture = LoadSkinPicture(dir / std::string(name), scale);
+    auto bitmap = [&dialog](std::string_view name) {
+        auto picture = dialog.LoadPanelPicture(name);
         return picture ? picture.value() : QImage();
     };
     for (const PanelControl& c : kControls) {

@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
+#include <algorithm>
 
 #include "ui/skin/png_button.h"
 #include "ui/skin/skin_place.h"
@@ -47,6 +48,7 @@ Status CBaseDialog::InitSkin() {
     backgroundFile_ = backgroundFile;
     backgroundPicture_ = background.value();
     backgroundDamaged_ = false;
+    NoteWarning(backgroundPicture_.scaledRefused);
     background_ = QImage();
     // The shape is needed once, for the mask, in pixels of the window; the picture itself is
     // not kept.
@@ -102,6 +104,7 @@ Result<ImageSet> CBaseDialog::LoadImageSet(const ImageSetNames& names) {
         for (const StatePicture* picture : {&set.value().normal, &set.value().hover,
                                             &set.value().pressed, &set.value().disabled}) {
             NotePictureSize(*picture);
+            NoteWarning(picture->ScaledRefused());
         }
     }
     return set;
@@ -112,7 +115,25 @@ Result<StatePicture> CBaseDialog::LoadStatePicture(std::string_view name, Pictur
     if (picture && fit == PictureFit::kWholeWindow) {
         NotePictureSize(picture.value());
     }
+    if (picture) {
+        NoteWarning(picture.value().ScaledRefused());
+    }
     return picture;
+}
+
+Result<QImage> CBaseDialog::LoadPanelPicture(std::string_view name) {
+    std::string refused;
+    auto picture = LoadSkinPicture(skinDir_ / std::string(name), scale_, &refused);
+    NoteWarning(refused);
+    return picture;
+}
+
+void CBaseDialog::NoteWarning(const std::string& warning) {
+    // A picture serving several states is reported once.
+    if (!warning.empty() && std::find(pendingWarnings_.begin(), pendingWarnings_.end(), warning) ==
+                                pendingWarnings_.end()) {
+        pendingWarnings_.push_back(warning);
+    }
 }
 
 void CBaseDialog::NotePictureSize(const StatePicture& picture) {
@@ -121,12 +142,11 @@ void CBaseDialog::NotePictureSize(const StatePicture& picture) {
     if (picture.isNull() || size == window) {
         return;
     }
-    pendingWarnings_.push_back(picture.File().string() + " is " + std::to_string(size.width()) +
-                               " x " + std::to_string(size.height()) + " pixels, its window " +
-                               std::to_string(window.width()) + " x " +
-                               std::to_string(window.height()) +
-                               ": a picture of another version of the skin; its buttons may "
-                               "show the wrong faces, or none where it does not reach");
+    NoteWarning(picture.File().string() + " is " + std::to_string(size.width()) + " x " +
+                std::to_string(size.height()) + " pixels, its window " +
+                std::to_string(window.width()) + " x " + std::to_string(window.height()) +
+                ": a picture of another version of the skin; its buttons may show the wrong "
+                "faces, or none where it does not reach");
 }
 
 void CBaseDialog::NoteKey(std::string_view key) const {

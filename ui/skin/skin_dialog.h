@@ -57,11 +57,13 @@ class CBaseDialog : public QDialog {
     // One picture of the skin folder as a state picture for this dialog.
     Result<StatePicture> LoadStatePicture(std::string_view name,
                                           PictureFit fit = PictureFit::kWholeWindow);
+    // A small picture of the skin folder (a panel's bitmap), whole, at the window's scale.
+    Result<QImage> LoadPanelPicture(std::string_view name);
 
     // What the dialog found wrong with its skin that does not stop it: pictures of another
     // size than the window, controls the layout gives no place or places beyond the
-    // window (a skin folder of another version). One line each; a line is handed out once
-    // in the dialog's life.
+    // window (a skin folder of another version), scaled pictures it could not use. One line each; a
+    // line is handed out once in the dialog's life.
     std::vector<std::string> TakeSkinWarnings();
 
     // The placement operations on this dialog's layout.
@@ -83,6 +85,7 @@ class CBaseDialog : public QDialog {
     // Notes a control's key for the warnings when the layout has no place for it or places
     // it beyond the window.
     void NoteKey(std::string_view key) const;
+    void NoteWarning(const std::string& warning);
     void NotePictureSize(const StatePicture& picture);
     Result<QImage> DecodeBackground() const;
 

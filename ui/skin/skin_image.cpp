@@ -272,11 +272,11 @@ std::optional<std::string> UnevenScaled(QSize pixels, int scale) {
 }
 
 // The scaled picture beside `file`, loaded by `load`, where the skin has one that can be used;
-// `pixelsOf` tells its own size. One that cannot be used is reported, never an error: the
-// plain picture stands in for it.
+// `pixelsOf` tells its own size. One that cannot be used is never an error: the plain picture
+// stands in for it, and `refused` says why.
 template <typename T, typename Load, typename PixelsOf>
 std::optional<T> TryScaled(const std::filesystem::path& file, int scale, Load load,
-                           PixelsOf pixelsOf) {
+                           PixelsOf pixelsOf, std::string& refused) {
     if (scale <= 1) {
         return std::nullopt;
     }
@@ -293,8 +293,7 @@ std::optional<T> TryScaled(const std::filesystem::path& file, int scale, Load lo
         why = UnevenScaled(pixelsOf(loaded.value()), scale);
     }
     if (why) {
-        qWarning("%s cannot be used (%s); the plain picture is shown", scaled.string().c_str(),
-                 why->c_str());
+        refused = scaled.string() + " cannot be used (" + *why + "); the plain picture is shown";
         return std::nullopt;
     }
     return std::move(loaded).value();
@@ -317,14 +316,16 @@ std::filesystem::path ScaledSkinPicture(const std::filesystem::path& file, int s
 }
 
 Result<CheckedPicture> CheckSkinPicture(const std::filesystem::path& file, int scale) {
-    if (auto size = TryScaled<QSize>(file, scale, CheckFile, [](QSize s) { return s; })) {
-        return CheckedPicture{*size / scale, scale, ScaledSkinPicture(file, scale)};
+    std::string refused;
+    if (auto size = TryScaled<QSize>(
+            file, scale, CheckFile, [](QSize s) { return s; }, refused)) {
+        return CheckedPicture{*size / scale, scale, ScaledSkinPicture(file, scale), {}};
     }
     auto size = CheckFile(file);
     if (!size) {
         return size.error();
     }
-    return CheckedPicture{size.value(), 1, file};
+    return CheckedPicture{size.value(), 1, file, std::move(refused)};
 }
 
 Result<QImage> DecodeSkinPicture(const CheckedPicture& picture) {
@@ -339,12 +340,21 @@ Result<QImage> DecodeSkinPicture(const CheckedPicture& picture) {
     return image;
 }
 
-Result<QImage> LoadSkinPicture(const std::filesystem::path& file, int scale) {
+Result<QImage> LoadSkinPicture(const std::filesystem::path& file, int scale,
+                               std::string* scaledRefused) {
     // Read once, checked and decoded from memory: the small pictures of the panels.
-    if (auto image =
-            TryScaled<QImage>(file, scale, LoadFile, [](const QImage& i) { return i.size(); })) {
+    std::string refused;
+    if (auto image = TryScaled<QImage>(
+            file, scale, LoadFile, [](const QImage& i) { return i.size(); }, refused)) {
         image->setDevicePixelRatio(scale);
         return *std::move(image);
+    }
+    if (!refused.empty()) {
+        if (scaledRefused != nullptr) {
+            *scaledRefused = refused;
+        } else {
+            qWarning("%s", refused.c_str());
+        }
     }
     return LoadFile(file);
 }

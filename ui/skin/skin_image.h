@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "common/result.h"
@@ -37,6 +38,9 @@ struct CheckedPicture {
     QSize size;                  // in pixels of its window
     int scale = 1;               // pixels of the picture per pixel of the window, each side
     std::filesystem::path file;  // the file looked at: the scaled one where it is used
+    // Why a scaled picture beside the plain one was not used; empty when it was, or when
+    // there was none.
+    std::string scaledRefused;
 };
 
 // Checks a picture file as far as that is possible without decoding it, reading its start
@@ -46,8 +50,8 @@ struct CheckedPicture {
 // decoders would fill the gap with grey or leave it undefined, without a word) are errors.
 // Every error names the file and carries its path as the argument.
 // With a `scale` above 1 the scaled picture beside `file` is taken where it exists and passes
-// the same checks with a size the scale divides; where it does not, `file` is, with a warning
-// when a scaled picture was there but unusable.
+// the same checks with a size the scale divides; where it does not, `file` is, and a scaled
+// picture that was there but unusable is named in `scaledRefused`.
 Result<CheckedPicture> CheckSkinPicture(const std::filesystem::path& file, int scale = 1);
 
 // Reads a checked picture again and decodes it (any format Qt reads: BMP, JPEG, GIF, PNG ...,
@@ -56,8 +60,10 @@ Result<CheckedPicture> CheckSkinPicture(const std::filesystem::path& file, int s
 Result<QImage> DecodeSkinPicture(const CheckedPicture& picture);
 
 // Reads a picture once, checks it as CheckSkinPicture does, at the scale asked for, and
-// decodes it.
-Result<QImage> LoadSkinPicture(const std::filesystem::path& file, int scale = 1);
+// decodes it. Why a scaled picture was refused goes to `scaledRefused` where it is given,
+// else to Qt's log.
+Result<QImage> LoadSkinPicture(const std::filesystem::path& file, int scale = 1,
+                               std::string* scaledRefused = nullptr);
 
 // The pictures of a group of image buttons, one per state. The pictures are handles, so
 // giving them to a hundred buttons copies no pixels.

@@ -156,6 +156,10 @@ std::filesystem::path StatePicture::File() const {
     return source_ ? source_->file : std::filesystem::path();
 }
 
+std::string StatePicture::ScaledRefused() const {
+    return source_ ? source_->checked.scaledRefused : std::string();
+}
+
 QImage StatePicture::Piece(const QRect& rect) const {
     if (!source_ || rect.isEmpty()) {
         return QImage();

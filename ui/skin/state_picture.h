@@ -19,6 +19,7 @@
 #include <QSize>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "common/result.h"
 
@@ -52,6 +53,8 @@ class StatePicture {
     QSize PictureSize() const;
     // The skin file it comes from; empty for a picture made in memory.
     std::filesystem::path File() const;
+    // Why the scaled picture beside the file was not used (see CheckSkinPicture), or nothing.
+    std::string ScaledRefused() const;
 
     // The piece of the rectangle: the picture's pixels where it covers the rectangle,
     // transparent elsewhere; a null image for an empty rectangle or no picture.

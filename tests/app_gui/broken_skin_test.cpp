@@ -213,10 +213,8 @@ TEST_P(OtherSkinVersion, TheWindowComesUpAndSaysWhatDoesNotFit) {
     RigOptions options;
     options.skinChange = GetParam().change;
     WindowRig rig(options);
-    ::testing::internal::CaptureStderr();
-    Status ready = rig.window->Init();
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(ready) << ready.error().message;
+    const std::string said = rig.InitSaying();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(rig.WaitReady());
     ASSERT_TRUE(rig.WaitFor([&] { return rig.window->isVisible(); }));
     for (const std::string& part : GetParam().said) {

@@ -120,12 +120,9 @@ struct Shown {
     double keyDetail = 0;
 };
 
-// Opens the window; returns what it wrote to standard error meanwhile, where the shell log
-// repeats what the window found wrong with its skin.
+// Opens the window; returns what it wrote to standard error meanwhile (see InitSaying).
 std::string OpenWindow(WindowRig& rig) {
-    ::testing::internal::CaptureStderr();
-    rig.Init();
-    std::string said = ::testing::internal::GetCapturedStderr();
+    std::string said = rig.InitSaying();
     EXPECT_TRUE(rig.WaitFor([&] { return rig.window->isVisible(); }));
     return said;
 }

@@ -166,6 +166,12 @@ void WindowRig::Init() {
     ASSERT_TRUE(ready) << ready.error().message;
 }
 
+std::string WindowRig::InitSaying() {
+    ::testing::internal::CaptureStderr();
+    Init();
+    return ::testing::internal::GetCapturedStderr();
+}
+
 bool WindowRig::WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     return QTest::qWaitFor(condition, timeoutMs);
 }

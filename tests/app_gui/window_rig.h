@@ -102,6 +102,9 @@ class WindowRig {
 
     // Init must succeed; the test then waits for what it needs.
     void Init();
+    // Init, giving what the program wrote to standard error meanwhile: among it the shell
+    // log's warnings about the skin.
+    std::string InitSaying();
     // The window finished its start: icon shown and the presence handler's first run done.
     bool WaitReady(int timeoutMs = 10000);
     bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000);

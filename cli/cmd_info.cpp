@@ -14,7 +14,7 @@ namespace q804::cli {
 
 namespace {
 
-constexpr std::string_view kHelp =
+constexpr std::string_view kInfoHelp =
     "Usage: q804ctl [--simulate[=STATE_FILE]] [--trace] info [--json]\n"
     "\n"
     "Shows the number of keyboards present and the keyboard's firmware version, current\n"
@@ -100,7 +100,7 @@ void PrintText(std::ostream& out, const InfoFacts& facts) {
 int RunInfo(CliContext& context, std::span<const std::string> args) {
     static constexpr OptionSpec kOptions[] = {{"json", false}, {"help", false}};
     int exitCode = kExitOk;
-    auto parsed = ParseOptions(context, "info", args, kOptions, kHelp, exitCode);
+    auto parsed = ParseOptions(context, "info", args, kOptions, kInfoHelp, exitCode);
     if (!parsed) {
         return exitCode;
     }

@@ -12,7 +12,7 @@ namespace q804::cli {
 
 namespace {
 
-constexpr std::string_view kHelp =
+constexpr std::string_view kKeysHelp =
     "Usage: q804ctl keys [--json]\n"
     "\n"
     "Lists every key the configurator knows, one line each: the slot in a profile, the key\n"
@@ -41,7 +41,7 @@ int RunKeys(CliContext& context, std::span<const std::string> args) {
         return UsageError(context, "keys", parsed.error().message);
     }
     if (parsed.value().Has("help")) {
-        context.out() << kHelp;
+        context.out() << kKeysHelp;
         return kExitOk;
     }
     if (!parsed.value().positional.empty()) {

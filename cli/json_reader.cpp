@@ -13,10 +13,10 @@ namespace {
 constexpr int kMaxDepth = 64;
 
 // A member name as a message quotes it.
-std::string Shown(std::string_view name) {
+// A member name as a message quotes it.
+std::string ShownName(std::string_view name) {
     constexpr std::size_t kMaxShown = 40;
-    const std::string_view shown = Utf8Prefix(name, kMaxShown);
-    return std::string(shown) + (shown.size() < name.size() ? "..." : "");
+    return Utf8Excerpt(name, kMaxShown);
 }
 
 class Parser {
@@ -127,12 +127,12 @@ class Parser {
                 return false;
             }
             if (!names.insert(name).second) {
-                Fail("'" + Shown(name) + "' is given twice");
+                Fail("'" + ShownName(name) + "' is given twice");
                 return false;
             }
             SkipSpace();
             if (at_ >= text_.size() || text_[at_] != ':') {
-                Fail("':' was expected after '" + Shown(name) + "'");
+                Fail("':' was expected after '" + ShownName(name) + "'");
                 return false;
             }
             ++at_;

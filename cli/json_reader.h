@@ -24,9 +24,26 @@ struct JsonValue {
     std::vector<JsonValue> items;
     std::vector<std::pair<std::string, JsonValue>> members;  // in the order written
 
+    // Declared here and defaulted below the class: the members hold JsonValue itself, which
+    // some standard libraries insist is complete before a vector of it can be destroyed or
+    // copied (clang with libstdc++ 12 refuses the implicit ones).
+    JsonValue();
+    JsonValue(const JsonValue&);
+    JsonValue(JsonValue&&) noexcept;
+    JsonValue& operator=(const JsonValue&);
+    JsonValue& operator=(JsonValue&&) noexcept;
+    ~JsonValue();
+
     // The member of that name, if the object has one.
     const JsonValue* Member(std::string_view name) const;
 };
+
+inline JsonValue::JsonValue() = default;
+inline JsonValue::JsonValue(const JsonValue&) = default;
+inline JsonValue::JsonValue(JsonValue&&) noexcept = default;
+inline JsonValue& JsonValue::operator=(const JsonValue&) = default;
+inline JsonValue& JsonValue::operator=(JsonValue&&) noexcept = default;
+inline JsonValue::~JsonValue() = default;
 
 // The name of a kind for messages: "a string", "an object", ...
 std::string_view JsonKindName(JsonValue::Kind kind);

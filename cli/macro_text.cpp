@@ -32,8 +32,7 @@ Error LineError(int line, const Error& limit) {
 // A piece of the user's text as a message quotes it: a whole line could be anything long.
 std::string Shown(std::string_view text) {
     constexpr std::size_t kMaxShown = 60;
-    const std::string_view shown = Utf8Prefix(text, kMaxShown);
-    return std::string(shown) + (shown.size() < text.size() ? "..." : "");
+    return Utf8Excerpt(text, kMaxShown);
 }
 
 bool IsSpace(char c) {

@@ -41,4 +41,26 @@ function(q804_test target)
     # "core-threaded" is selected by both "-L core" and "-L threaded".
     list(JOIN ARG_LABELS "-" labels)
     gtest_discover_tests(${target} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+    q804_label_targets(${target} ${ARG_LABELS})
+endfunction()
+
+# Remembers that a target's tests carry these labels, so that a build can make just the
+# programs that "ctest -L LABEL" runs (see q804_label_build_targets).
+function(q804_label_targets target)
+    foreach(label IN LISTS ARGN)
+        set_property(GLOBAL APPEND PROPERTY Q804_TARGETS_OF_LABEL_${label} ${target})
+        set_property(GLOBAL APPEND PROPERTY Q804_TEST_LABELS ${label})
+    endforeach()
+endfunction()
+
+# One target per label, q804_tests_LABEL, that builds every program whose tests carry it: the
+# sanitizer builds make only what they run ("cmake --build DIR --target q804_tests_core").
+function(q804_label_build_targets)
+    get_property(labels GLOBAL PROPERTY Q804_TEST_LABELS)
+    list(REMOVE_DUPLICATES labels)
+    foreach(label IN LISTS labels)
+        get_property(targets GLOBAL PROPERTY Q804_TARGETS_OF_LABEL_${label})
+        add_custom_target(q804_tests_${label})
+        add_dependencies(q804_tests_${label} ${targets})
+    endforeach()
 endfunction()

@@ -56,6 +56,13 @@ std::string SingleLine(std::string_view value) {
 
 }  // namespace
 
+std::string IniValueText(std::string_view value) {
+    if (Unquote(value) == value) {
+        return std::string(value);
+    }
+    return "\"" + std::string(value) + "\"";
+}
+
 IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
     Reparse();
 }

@@ -82,6 +82,11 @@ class IniDocument {
     std::vector<Line> lines_;
 };
 
+// The text to write for a value so that it reads back as it is: in quotes when reading would
+// otherwise take off the blanks at its ends or a pair of quotes around it. (Line breaks cannot
+// be kept either way; Set turns them into blanks.)
+std::string IniValueText(std::string_view value);
+
 // Reads one value from a file; a missing or unreadable file gives the default.
 std::string ReadIniString(const std::filesystem::path& path, std::string_view section,
                           std::string_view key, std::string_view fallback,

@@ -113,6 +113,11 @@ std::string_view Utf8Prefix(std::string_view text, std::size_t maxChars) {
     return text.substr(0, pos);
 }
 
+std::string Utf8Excerpt(std::string_view text, std::size_t maxChars) {
+    const std::string_view shown = Utf8Prefix(text, maxChars);
+    return std::string(shown) + (shown.size() < text.size() ? "..." : "");
+}
+
 std::size_t Utf8Length(std::string_view text) {
     std::size_t pos = 0;
     std::size_t count = 0;

@@ -6,8 +6,6 @@
 // Input: the content of the language file. The tables read files only, so each input is
 // written to a folder of this process's own, which is removed again at exit.
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +24,7 @@
 #include "common/text_format.h"
 #include "common/utf.h"
 #include "foundation/settings.h"
+#include "fuzz/fuzz_folder.h"
 #include "lang/language.h"
 #include "lang/text_keys.h"
 
@@ -41,31 +40,8 @@ constexpr std::size_t kMaxGrowth = 256 + 64;
 constexpr std::size_t kMaxLookedUpKeys = 32;
 constexpr int kMaxCutConversions = 4;
 
-class Folder {
-  public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "q804-fuzz-language-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        path_ = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 struct Fixture {
-    Folder folder;
+    q804::fuzzing::Folder folder{"language"};
     q804::SettingsKey settings = q804::SettingsKey::Open(folder.path() / "config");
     q804::LanguageTables tables{folder.path(), settings, 0x0804};
     fs::path file = tables.LanguageFilePath(0);
@@ -75,20 +51,6 @@ Fixture& TheFixture() {
     // Destroyed at exit, which removes the folder.
     static Fixture fixture;
     return fixture;
-}
-
-// Replaced by rename, as an editor or an update would: the tables must see the new file at
-// the next lookup although size and time may be those of the old one.
-void WriteLanguageFile(const fs::path& file, std::string_view content) {
-    const fs::path next = fs::path(file).concat(".next");
-    {
-        std::ofstream out(next, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        if (!out) {
-            std::abort();
-        }
-    }
-    fs::rename(next, file);
 }
 
 std::string Escaped(std::string_view text) {
@@ -192,7 +154,7 @@ void CheckFillAround(std::string_view value, std::int64_t number, std::string_vi
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view content(reinterpret_cast<const char*>(data), size);
     Fixture& fixture = TheFixture();
-    WriteLanguageFile(fixture.file, content);
+    q804::fuzzing::ReplaceFile(fixture.file, content);
     const q804::IniDocument document{std::string(content)};
 
     std::int64_t number = static_cast<std::int64_t>(size);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/macro_text.h"
 #include "common/ini_file.h"
 #include "device/device_link.h"
 #include "device/sim/keyboard_memory.h"
@@ -256,5 +257,41 @@ int main(int argc, char** argv) {
     Write(root / "report_descriptor" / "consumer.bin", descriptors::ConsumerCollectionBytes(false));
     Write(root / "report_descriptor" / "vendor.bin", descriptors::VendorCollectionBytes());
     Write(root / "report_descriptor" / "led.bin", descriptors::LedCollectionBytes());
+
+    // Macro files in both formats as q804ctl writes them, and one written by hand.
+    const std::vector<MacroAction> copy = {{.delayMs = 50, .code = 0x01D},
+                                           {.delayMs = 50, .code = 0x02E},
+                                           {.delayMs = 50, .code = 0x02E, .release = 1},
+                                           {.delayMs = 0, .code = 0x01D, .release = 1}};
+    Write(root / "macro_file" / "copy.macro", q804::cli::MacroFileText(u"Copy", copy));
+    Write(root / "macro_file" / "copy.json", q804::cli::MacroFileJson(u"Copy \"quoted\"", copy));
+    Write(root / "macro_file" / "by_hand.macro",
+          "# typed by hand\nname = Greeting  # a comment\nLeft Shift down 10\nH down 40010\n"
+          "H up 0\nLeft Shift up 0\n0x1E down 10\nLeft Button down 5\nLeft Button up 0\n");
+
+    // The user-mode template as shipped, and a file the program edited, each followed by the
+    // four bytes that choose the change.
+    const std::string userModes = ReadText(data / "Skins" / "UserDengColor_3.userd");
+    Write(root / "user_modes" / "template.userd", userModes + "\x03\x41\x80\x21");
+    q804::IniDocument edited_modes;
+    edited_modes.Set("PRESENTMODE", "mode", "4");
+    edited_modes.Set("MODENAME", "4", "\" Desk \"");
+    edited_modes.Set("Mode4", "tool", "1");
+    edited_modes.Set("Mode4", "jcolor", "10,20,30");
+    edited_modes.Set("Mode4", "64", "255,0,0,0");
+    edited_modes.Set("Mode4", "125", "1,2,3,1");
+    Write(root / "user_modes" / "edited.userd", edited_modes.text() + "\x04\x07\x11\x09");
+
+    // Settings files with a profile list, followed by the bytes that name one more file.
+    q804::IniDocument profiles(settingsFile.text());
+    profiles.Set("PROFILES", "PROFILE00", "4");
+    profiles.Set("PROFILES", "PROFILE01",
+                 "/home/user/.local/share/Veltrano Q804 RGB/$Profile0.fwc");
+    profiles.Set("PROFILES", "PROFILE02", "\"/home/user/Q804/ends with a blank \"");
+    profiles.Set("PROFILES", "PROFILE03", "relative/is/left/out.fwc");
+    profiles.Set("PROFILES", "PROFILE04", "/home/user/Q804/Game.fwc");
+    profiles.Set("PROFILES", "LoadedFile", "/home/user/Q804/Game.fwc");
+    Write(root / "profile_list" / "four_rows.ini", profiles.text() + "home/user/new.fwc");
+    Write(root / "profile_list" / "default.ini", settingsFile.text() + "x.fwc");
     return 0;
 }

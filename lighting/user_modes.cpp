@@ -238,7 +238,7 @@ Status UserModeFile::Rename(int mode, std::string_view name) {
     std::replace_if(
         text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return Edit(file_, [&](IniDocument& document) {
-        document.Set(kNamesSection, std::to_string(mode), text);
+        document.Set(kNamesSection, std::to_string(mode), IniValueText(text));
     });
 }
 

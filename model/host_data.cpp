@@ -23,10 +23,6 @@ enum class SlotWitness : std::uint8_t {
 
 using SlotWitnesses = std::array<SlotWitness, kSlotsPerProfile>;
 
-std::size_t RecordOffset(int position) {
-    return static_cast<std::size_t>(position) * kDeviceKeyRecordSize;
-}
-
 // A read may return more than the area: only the bytes its header counts belong to it.
 std::span<const std::uint8_t> AreaAsWritten(std::span<const std::uint8_t> block) {
     if (block.size() >= area::kHeaderSize && ReadU16(block, area::kMagic) == area::kMagicValue) {
@@ -81,8 +77,8 @@ SlotWitnesses Witnesses(const KeyTable& keyboard, const KeyTable& previous,
             continue;  // sent as its factory record whatever the store says
         }
         SlotWitness& witness = witnesses[static_cast<std::size_t>(slot)];
-        const bool same = ReadDeviceKeyRecord(keyboard, RecordOffset(k)) ==
-                          ReadDeviceKeyRecord(previous, RecordOffset(k));
+        const bool same = ReadDeviceKeyRecord(keyboard, KeyRecordOffset(k)) ==
+                          ReadDeviceKeyRecord(previous, KeyRecordOffset(k));
         if (!same) {
             witness = SlotWitness::kDiffers;
         } else if (witness == SlotWitness::kNone) {

@@ -35,10 +35,6 @@ constexpr BuiltInRecord kBuiltInRecords[] = {
     {62, {0x02, 0x02, 0x48}},
 };
 
-constexpr std::size_t RecordOffset(int position) {
-    return static_cast<std::size_t>(position) * kDeviceKeyRecordSize;
-}
-
 DeviceKeyRecord ModifierRecord(KeyCode code) {
     switch (code) {
         case 0x01D:
@@ -145,7 +141,7 @@ DefaultMatrix::DefaultMatrix() : table_(BuiltIn()) {}
 KeyTable DefaultMatrix::BuiltIn() {
     KeyTable table{};
     for (const BuiltInRecord& entry : kBuiltInRecords) {
-        WriteDeviceKeyRecord(table, RecordOffset(entry.position), entry.record);
+        WriteDeviceKeyRecord(table, KeyRecordOffset(entry.position), entry.record);
     }
     return table;
 }
@@ -161,7 +157,7 @@ void DefaultMatrix::Replace(std::span<const std::uint8_t, device::kKeyTableSize>
 }
 
 KeyCode PositionKey(const KeyTable& matrix, int position) {
-    return DecodeDeviceKeyRecord(ReadDeviceKeyRecord(matrix, RecordOffset(position)));
+    return DecodeDeviceKeyRecord(ReadDeviceKeyRecord(matrix, KeyRecordOffset(position)));
 }
 
 KeyTable EncodeKeyTable(const UploadSnapshot& snapshot, int profile, const KeyTable& matrix) {
@@ -173,8 +169,8 @@ KeyTable EncodeKeyTable(const UploadSnapshot& snapshot, int profile, const KeyTa
         if (key == kNoKey || slot == kNoSlot) {
             continue;
         }
-        const DeviceKeyRecord factory = ReadDeviceKeyRecord(matrix, RecordOffset(k));
-        WriteDeviceKeyRecord(table, RecordOffset(k),
+        const DeviceKeyRecord factory = ReadDeviceKeyRecord(matrix, KeyRecordOffset(k));
+        WriteDeviceKeyRecord(table, KeyRecordOffset(k),
                              RecordOfEntry(snapshot.EntryAt(profile, slot), factory, snapshot));
     }
     return table;
@@ -185,8 +181,8 @@ void DecodeKeyTable(StoreImage& image, int slice,
                     const KeyTable& matrix) {
     ClearProfileSlice(image, slice);
     for (int k = 0; k < kMatrixPositions; ++k) {
-        const DeviceKeyRecord record = ReadDeviceKeyRecord(table, RecordOffset(k));
-        if (record == ReadDeviceKeyRecord(matrix, RecordOffset(k))) {
+        const DeviceKeyRecord record = ReadDeviceKeyRecord(table, KeyRecordOffset(k));
+        if (record == ReadDeviceKeyRecord(matrix, KeyRecordOffset(k))) {
             continue;
         }
         const KeySlot slot = KeySlotOfCode(PositionKey(matrix, k));

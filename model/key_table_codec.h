@@ -36,6 +36,11 @@ class DefaultMatrix {
     KeyTable table_;
 };
 
+// Where the record of a key position starts in a key table.
+constexpr std::size_t KeyRecordOffset(int position) {
+    return static_cast<std::size_t>(position) * kDeviceKeyRecordSize;
+}
+
 // The record a key travels as: a modifier record with its bit, a mouse or wheel record, or a
 // keyboard-page record with the key's usage byte (02 02 00 when it has none on that page).
 DeviceKeyRecord KeyRecordOfCode(KeyCode code);

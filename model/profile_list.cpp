@@ -7,6 +7,7 @@
 
 #include "common/file_io.h"
 #include "common/file_target.h"
+#include "common/ini_file.h"
 #include "common/profiles.h"
 #include "model/profile_file.h"
 #include "model/profiles.h"
@@ -85,8 +86,10 @@ Status WriteProfileRows(AppProfile& settings, std::span<const fs::path> rows) {
         ParseCount(settings.GetAppProfileString(kProfilesSection, ProfileValueName(0), ""))
             .value_or(0);
     for (int number = 1; number <= std::max(count, std::min(before, kMaxProfileRows)); ++number) {
+        // Quoted where needed: a path may begin or end with blanks.
         const std::string value =
-            number <= count ? rows[static_cast<std::size_t>(number - 1)].string() : std::string();
+            number <= count ? IniValueText(rows[static_cast<std::size_t>(number - 1)].string())
+                            : std::string();
         if (Status written =
                 settings.WriteAppProfileString(kProfilesSection, ProfileValueName(number), value);
             !written) {
@@ -99,7 +102,7 @@ Status WriteProfileRows(AppProfile& settings, std::span<const fs::path> rows) {
 
 Status WriteLoadedProfileFile(AppProfile& settings, const std::optional<fs::path>& file) {
     return settings.WriteAppProfileString(kProfilesSection, kLoadedFileValue,
-                                          file ? file->string() : std::string());
+                                          file ? IniValueText(file->string()) : std::string());
 }
 
 std::string ProfileRowName(const fs::path& file) {

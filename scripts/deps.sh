@@ -1,21 +1,30 @@
 # Sourced by the build scripts: installs the Debian packages the project needs, only those
-# that are missing, so a machine that has them all builds without touching apt.
+# that are missing, so a machine that has them all builds without touching apt; and
+# configures build folders the same way for every script.
 
-Q804_PACKAGES=(
-    build-essential cmake pkg-config
+# What building and running the two programs needs. The test libraries are among them so
+# that the run command's build folder is configured as the test command's and can be reused
+# by it.
+Q804_RUN_PACKAGES=(
+    build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libhidapi-dev libudev-dev libx11-dev
-    xvfb xauth xdotool trayer
     usb.ids linux-libc-dev
+)
+# What the tests need besides: virtual X displays with a notification area for the desktop
+# tests, clang for the sanitizer and fuzzer builds, the packaging tools.
+Q804_TEST_PACKAGES=(
+    xvfb xauth xdotool trayer
     clang libclang-rt-14-dev
     dpkg-dev desktop-file-utils
 )
 
+# q804_ensure_packages [PACKAGE...]: the run packages and any others named.
 q804_ensure_packages() {
     local missing=()
     local pkg
-    for pkg in "${Q804_PACKAGES[@]}" "$@"; do
+    for pkg in "${Q804_RUN_PACKAGES[@]}" "$@"; do
         if ! dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null | grep -qx installed; then
             missing+=("$pkg")
         fi
@@ -32,6 +41,35 @@ q804_ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# The full build's settings, shared by the run and test commands so that one folder serves both.
+Q804_MAIN_BUILD=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+
 q804_jobs() {
     nproc 2>/dev/null || echo 2
+}
+
+# q804_configure BUILD_DIR [CMAKE_ARGS...]: configures a build folder with Ninja, which
+# schedules the two cores better than make; a folder made earlier with another generator
+# keeps it, since CMake cannot change a folder's generator.
+q804_configure() {
+    local dir=$1
+    shift
+    local generator=()
+    if [[ ! -f $dir/CMakeCache.txt ]] && command -v ninja >/dev/null; then
+        generator=(-G Ninja)
+    fi
+    cmake -S . -B "$dir" "${generator[@]}" "$@"
+}
+
+# q804_stage NAME: prints a stage's heading with the time the stage before it took, so that
+# a log shows where a run's time goes.
+q804_stage() {
+    local now=$SECONDS
+    if [[ -n ${q804_stage_name:-} ]]; then
+        printf -- '-- %s took %d s\n' "$q804_stage_name" $((now - q804_stage_start))
+    fi
+    q804_stage_name=$1
+    q804_stage_start=$now
+    [[ -n $1 ]] && printf '== %s\n' "$1"
+    return 0
 }

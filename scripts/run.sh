@@ -6,6 +6,9 @@
 # the first run, so q804ctl sees what the configurator wrote once it has quit (while it runs,
 # the configurator keeps the keyboard and q804ctl says so).
 #
+# Only the two programs and the data they read are built, in the folder the test command
+# builds everything in, which then goes on from there.
+#
 # Without a display there is no window to show: the script says so and runs
 # `q804ctl --simulate info` on the same simulated keyboard instead.
 set -euo pipefail
@@ -13,8 +16,8 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 q804_ensure_packages
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(q804_jobs)"
+q804_configure build "${Q804_MAIN_BUILD[@]}"
+cmake --build build -j "$(q804_jobs)" --target q804-config q804ctl
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the configurator's window"

@@ -1,32 +1,37 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the full build (GUI tests offscreen), then the core
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then the threaded tests
-# under ThreadSanitizer, then every fuzz target for 30 s (Q804_FUZZ_SECONDS overrides).
+# under ThreadSanitizer, then every fuzz target for 30 s (Q804_FUZZ_SECONDS overrides). The
+# full build's folder is the run command's, so a build made by `scripts/run.sh` is reused. The
+# sanitizer builds use clang, which compiles them in about half the time g++ takes, and make
+# only the test programs they run. Each stage says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-q804_ensure_packages
+q804_ensure_packages "${Q804_TEST_PACKAGES[@]}"
 
 jobs=$(q804_jobs)
 export QT_QPA_PLATFORM=offscreen
+sanitized=(-DCMAKE_BUILD_TYPE=Debug -DQ804_BUILD_GUI=OFF -DQ804_BUILD_BENCHMARKS=OFF
+    -DQ804_WITH_HIDAPI=OFF)
 
-echo "== Full build and tests"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+q804_stage "Full build"
+q804_configure build "${Q804_MAIN_BUILD[@]}"
 cmake --build build -j "$jobs"
+q804_stage "Full build's tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== Core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQ804_SANITIZE=address,undefined \
-    -DQ804_BUILD_GUI=OFF -DQ804_BUILD_BENCHMARKS=OFF -DQ804_WITH_HIDAPI=OFF
-cmake --build build-asan -j "$jobs"
+q804_stage "Core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+CC=clang CXX=clang++ q804_configure build-asan "${sanitized[@]}" -DQ804_SANITIZE=address,undefined
+cmake --build build-asan -j "$jobs" --target q804_tests_core
 ctest --test-dir build-asan -L core --output-on-failure -j "$jobs"
 
-echo "== Threaded tests under ThreadSanitizer"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQ804_SANITIZE=thread \
-    -DQ804_BUILD_GUI=OFF -DQ804_BUILD_BENCHMARKS=OFF -DQ804_WITH_HIDAPI=OFF
-cmake --build build-tsan -j "$jobs"
+q804_stage "Threaded tests under ThreadSanitizer"
+CC=clang CXX=clang++ q804_configure build-tsan "${sanitized[@]}" -DQ804_SANITIZE=thread
+cmake --build build-tsan -j "$jobs" --target q804_tests_threaded
 ctest --test-dir build-tsan -L threaded --output-on-failure -j "$jobs"
 
-echo "== Fuzzing every reader (profile files, macro areas, key tables, INI, skins, languages,"
-echo "   state files, wire traces, report descriptors)"
+q804_stage "Fuzzing every reader"
 bash scripts/fuzz.sh ${Q804_FUZZ_SECONDS:+"$Q804_FUZZ_SECONDS"}
+q804_stage ""
+echo "== Every test passed in $SECONDS s"

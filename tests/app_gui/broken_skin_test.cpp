@@ -29,7 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kKeyA = 1058;
 constexpr int kProcessTimeoutMs = 30000;
 
 // Ways a skin file gets broken.

@@ -150,7 +150,6 @@ TEST_P(ControlHelp, EveryControlOfTheMainWindowSaysWhatItDoes) {
 
 TEST_P(ControlHelp, EveryControlOfTheEditorSaysWhatItDoesOnEveryPage) {
     Quorvane_DlgComposite& editor = rig.window->AssignmentEditor();
-    constexpr model::KeyButtonId kKeyA = 1058;
     ASSERT_EQ(editor.PrepareOpen(kKeyA), Quorvane_DlgComposite::kReady);
     editor.show();
     auto click = [&](int control) {

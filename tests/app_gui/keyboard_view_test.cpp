@@ -31,8 +31,6 @@ namespace id = composite_id;
 
 constexpr int kF1 = 1010;  // slot 0x3B
 constexpr model::KeySlot kF1Slot = 0x3B;
-constexpr int kKeyA = 1058;  // slot 0x1E
-constexpr model::KeySlot kKeyASlot = 0x1E;
 constexpr int kEnter = 1070;
 constexpr int kBesideEnter = 1055;
 constexpr int kBesideFlipGroups = 1014;

@@ -18,9 +18,9 @@ LightingPreview& PreviewOf(WindowRig& rig) {
 }
 
 // Paint events that reach the key buttons.
-class PaintCounter : public QObject {
+class PreviewPaints : public QObject {
   public:
-    explicit PaintCounter(WindowRig& rig) {
+    explicit PreviewPaints(WindowRig& rig) {
         for (int id : lighting::kPreviewMarkableKeys) {
             rig.window->Button(id)->installEventFilter(this);
         }
@@ -110,7 +110,7 @@ TEST(LightingPreview, AFrameLikeTheLastRepaintsNoKey) {
     SelectEffect(rig, 6);  // static: the second frame equals the first
     PreviewOf(rig).TickNow();
     Repaint();
-    PaintCounter counter(rig);
+    PreviewPaints counter(rig);
     PreviewOf(rig).TickNow();
     Repaint();
     EXPECT_TRUE(counter.painted.empty()) << counter.painted.size() << " keys painted again";

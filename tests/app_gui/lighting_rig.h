@@ -44,8 +44,7 @@ inline constexpr std::size_t kColourByte = 5;
 inline constexpr std::size_t kReportRateByte = 15;
 inline constexpr std::size_t kColourChoiceByte = 17;
 
-inline constexpr int kKeyA = 1058;  // colour index 64
-inline constexpr int kIndexA = 64;
+inline constexpr int kIndexA = 64;  // kKeyA's colour index
 inline constexpr int kKeyB = 1075;  // colour index 90
 inline constexpr int kIndexB = 90;
 inline constexpr int kFn = 1174;

@@ -23,8 +23,6 @@ namespace {
 using Dlg = CQuorvaneDlg;
 
 // Profile 0's entry of the A key.
-constexpr int kKeyASlot = 0x1E;
-
 model::AssignmentEntry EntryOfA(ApplicationContext& context) {
     auto lock = context.session().store().working.Lock();
     return context.session().store().working.EntryAt(0, kKeyASlot);

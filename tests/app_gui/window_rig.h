@@ -23,6 +23,10 @@
 
 namespace q804::testing {
 
+// The A key: its button and its slot in a profile of the store.
+inline constexpr int kKeyA = 1058;
+inline constexpr model::KeySlot kKeyASlot = 0x1E;
+
 QApplication& GuiApp();
 
 class FakePrompter : public Prompter {

@@ -128,6 +128,31 @@ TEST(IniDocument, RemoveDeletesOnlyTheKeyLine) {
     EXPECT_EQ(document.text(), "[S]\nB=2\n[T]\nA=3\n");
 }
 
+// Values that reading would trim or unquote are written in quotes, and read back as they were.
+TEST(IniDocument, ValueTextReadsBackAsTheValue) {
+    const struct {
+        std::string_view value;
+        std::string_view written;
+    } cases[] = {
+        {"plain", "plain"},
+        {"inner  blanks", "inner  blanks"},
+        {"", ""},
+        {" leading", "\" leading\""},
+        {"trailing\t", "\"trailing\t\""},
+        {"\"quoted\"", "\"\"quoted\"\""},
+        {"'single'", "\"'single'\""},
+        {"\"", "\""},
+        {"'half", "'half"},
+        {"\" ", "\"\" \""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IniValueText(c.value), c.written) << c.value;
+        IniDocument document("[S]\nA=old\n");
+        document.Set("S", "A", IniValueText(c.value));
+        EXPECT_EQ(document.Find("S", "A"), std::optional<std::string_view>(c.value)) << c.value;
+    }
+}
+
 TEST(IniDocument, CopiesStayValidAfterTheOriginalChanges) {
     auto original = std::make_unique<IniDocument>("[S]\nA=1\n");
     IniDocument copy = *original;

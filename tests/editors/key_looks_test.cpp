@@ -18,7 +18,7 @@ namespace {
 
 using q804::testing::TempDir;
 
-constexpr int kProfile = 2;
+constexpr int kLooksProfile = 2;
 
 class KeyLooksTest : public ::testing::Test {
   protected:
@@ -94,13 +94,13 @@ TEST_F(KeyLooksTest, TheTooltipSaysWhatTheKeyDoes) {
 }
 
 TEST_F(KeyLooksTest, AllLooksFollowTheProfileAndTheBankShown) {
-    Put(kProfile, 257, 7, 1);  // G2, bank A
-    Put(kProfile, 266, 8, 0);  // G2, bank B
-    Put(kProfile, 0x1E, 2, 0x030);
+    Put(kLooksProfile, 257, 7, 1);  // G2, bank A
+    Put(kLooksProfile, 266, 8, 0);  // G2, bank B
+    Put(kLooksProfile, 0x1E, 2, 0x030);
     Put(0, 0x30, 2, 0x01E);  // another profile
 
     for (int bank : {0, 1}) {
-        auto looks = AllKeyLooks(*language, store, kProfile, bank);
+        auto looks = AllKeyLooks(*language, store, kLooksProfile, bank);
         ASSERT_EQ(looks.size(), 115u);
         EXPECT_EQ(looks[1].button, 1001);
         EXPECT_EQ(looks[1].tooltip, bank == 0 ? "G2|media(Play)" : "G2|function(Lock Win)");
@@ -130,15 +130,15 @@ TEST_F(KeyLooksTest, ResettingAProfileZeroesEveryByteOfItsKeysInTheBankShown) {
     const AssignmentEntry full{
         .type = 7, .extra = 0x1234, .value = 2, .colourSelected = 1, .reserved = 0xA5A5A5A5};
     for (KeySlot slot : {256, 264, 265, 273, 0x1E, 0xD2}) {
-        store.SetEntry(kProfile, slot, full);
+        store.SetEntry(kLooksProfile, slot, full);
     }
-    store.SetEntry(kProfile, 0x3A, {.type = 3, .colourSelected = 1}, u"/usr/bin/xterm");
-    Put(kProfile, 0x64, 2, 0x1E);  // F13 has no button: not one of the 115
+    store.SetEntry(kLooksProfile, 0x3A, {.type = 3, .colourSelected = 1}, u"/usr/bin/xterm");
+    Put(kLooksProfile, 0x64, 2, 0x1E);  // F13 has no button: not one of the 115
     Put(1, 0x1E, 2, 0x30);
     const std::vector<std::uint8_t> before(store.image()->bytes().begin(),
                                            store.image()->bytes().end());
 
-    ResetProfileKeys(store, kProfile, 0);
+    ResetProfileKeys(store, kLooksProfile, 0);
 
     const std::vector<std::uint8_t> zero(kEntrySize, 0);
     std::vector<KeySlot> cleared;
@@ -150,14 +150,14 @@ TEST_F(KeyLooksTest, ResettingAProfileZeroesEveryByteOfItsKeysInTheBankShown) {
     }
     ASSERT_EQ(cleared.size(), 115u);
     for (KeySlot slot : cleared) {
-        const auto bytes = EntryBytes(store, kProfile, slot);
+        const auto bytes = EntryBytes(store, kLooksProfile, slot);
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), zero.begin())) << slot;
     }
     EXPECT_EQ(store.stringBytes(), 0u) << "the program path went with its entry";
     // Every other byte of the image is as it was: bank B, F13, the other profiles, the header.
     std::set<std::size_t> clearedNumbers;
     for (KeySlot slot : cleared) {
-        clearedNumbers.insert(static_cast<std::size_t>(EntryNumber(kProfile, slot)));
+        clearedNumbers.insert(static_cast<std::size_t>(EntryNumber(kLooksProfile, slot)));
     }
     const auto after = store.image()->bytes();
     for (std::size_t at = 0; at < after.size(); ++at) {
@@ -167,33 +167,33 @@ TEST_F(KeyLooksTest, ResettingAProfileZeroesEveryByteOfItsKeysInTheBankShown) {
         }
         ASSERT_EQ(after[at], before[at]) << "byte " << at;
     }
-    EXPECT_EQ(store.EntryAt(kProfile, 265), full) << "bank B stays";
-    EXPECT_EQ(store.EntryAt(kProfile, 0x64).type, 2);
+    EXPECT_EQ(store.EntryAt(kLooksProfile, 265), full) << "bank B stays";
+    EXPECT_EQ(store.EntryAt(kLooksProfile, 0x64).type, 2);
     EXPECT_EQ(store.EntryAt(1, 0x1E).type, 2) << "other profiles stay";
 
     ResetProfileKeys(store, 3, 1);  // no such profile: nothing, and no crash
     ResetProfileKeys(store, -1, 1);
-    EXPECT_EQ(store.EntryAt(kProfile, 265), full);
+    EXPECT_EQ(store.EntryAt(kLooksProfile, 265), full);
 }
 
 TEST_F(KeyLooksTest, TheColourSelectFlagTogglesInPlace) {
     // Row 58 (F7) keeps its flag in the entry of slot 58, which is Caps Lock's own entry:
     // Caps Lock's assignment and its text must survive the toggle.
-    Put(kProfile, 58, 3, 0, u"/usr/bin/xterm");
+    Put(kLooksProfile, 58, 3, 0, u"/usr/bin/xterm");
     const auto textSize = store.stringBytes();
-    EXPECT_EQ(ToggleColourSelection(store, kProfile, 1023, 0), std::optional<bool>(true));
-    EXPECT_EQ(store.EntryAt(kProfile, 58).colourSelected, 1u);
-    EXPECT_EQ(store.EntryAt(kProfile, 58).type, 3);
+    EXPECT_EQ(ToggleColourSelection(store, kLooksProfile, 1023, 0), std::optional<bool>(true));
+    EXPECT_EQ(store.EntryAt(kLooksProfile, 58).colourSelected, 1u);
+    EXPECT_EQ(store.EntryAt(kLooksProfile, 58).type, 3);
     EXPECT_EQ(store.stringBytes(), textSize);
-    EXPECT_TRUE(store.TextAt(EntryNumber(kProfile, 58)));
+    EXPECT_TRUE(store.TextAt(EntryNumber(kLooksProfile, 58)));
 
-    AssignmentEntry odd = store.EntryAt(kProfile, 11);
+    AssignmentEntry odd = store.EntryAt(kLooksProfile, 11);
     odd.colourSelected = 7;  // any non-zero flag counts as set
-    store.SetEntry(kProfile, 11, odd);
-    EXPECT_EQ(ToggleColourSelection(store, kProfile, 1002, 1), std::optional<bool>(false));
-    EXPECT_EQ(store.EntryAt(kProfile, 11).colourSelected, 0u);
+    store.SetEntry(kLooksProfile, 11, odd);
+    EXPECT_EQ(ToggleColourSelection(store, kLooksProfile, 1002, 1), std::optional<bool>(false));
+    EXPECT_EQ(store.EntryAt(kLooksProfile, 11).colourSelected, 0u);
 
-    EXPECT_FALSE(ToggleColourSelection(store, kProfile, 1174, 0));
+    EXPECT_FALSE(ToggleColourSelection(store, kLooksProfile, 1174, 0));
     EXPECT_FALSE(ToggleColourSelection(store, -1, 1058, 0));
 }
 

@@ -26,6 +26,9 @@
 
 namespace q804::testing {
 
+// The key the macro page tests open the editor for: G9, whose editor offers the macro page.
+inline constexpr model::KeyButtonId kMacroManager = 1143;
+
 class EditorFixture : public ::testing::Test {
   protected:
     EditorFixture();

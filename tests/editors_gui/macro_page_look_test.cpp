@@ -21,8 +21,7 @@ namespace {
 
 namespace id = composite_id;
 using testing::EditorFixture;
-
-constexpr model::KeyButtonId kMacroManager = 1143;
+using testing::kMacroManager;
 
 // The mean colour of what a widget paints, to tell a button's looks apart.
 QColor MeanColour(QWidget& widget) {

@@ -27,8 +27,8 @@ namespace {
 namespace id = composite_id;
 using model::MacroAction;
 using testing::EditorFixture;
+using testing::kMacroManager;
 
-constexpr model::KeyButtonId kMacroManager = 1143;
 constexpr model::KeySlot kSlotOfG9 = 273;
 
 class MacroPageTest : public EditorFixture {

@@ -602,6 +602,13 @@ TEST_F(UserModeFileTest, EveryKeystrokeOfARenameIsWritten) {
     EXPECT_EQ(File().Names()[0], "0");
 }
 
+TEST_F(UserModeFileTest, NamesKeepTheirBlanksAndQuotes) {
+    for (const std::string name : {" Desk ", "\"Neon\"", "'a'", "x\t"}) {
+        ASSERT_TRUE(File().Rename(4, name));
+        EXPECT_EQ(File().Names()[4], name);
+    }
+}
+
 TEST_F(UserModeFileTest, LongNamesAreCutTo259Characters) {
     ASSERT_TRUE(File().Rename(2, std::string(300, 'x')));
     EXPECT_EQ(Raw("MODENAME", "2"), std::string(259, 'x'));

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "model/macro_area.h"
+#include "tests/model/builtin_positions.h"
 
 namespace q804::model {
 namespace {
 
-// Positions of the built-in factory table.
-constexpr int kEscPosition = 8;  // 02 02 29
-constexpr int kF1Position = 16;  // 02 02 3A
-constexpr int kAPosition = 19;   // 02 02 04
+using testing::kAPosition;
+using testing::kEscPosition;
+using testing::kF1Position;
 // The nine G keys of bank A sit on spare positions; bank B has none, as on a keyboard whose
 // key table holds one bank only.
 constexpr int kFirstGPosition = 64;

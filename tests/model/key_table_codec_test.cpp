@@ -2,18 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/model/builtin_positions.h"
+
 namespace q804::model {
 namespace {
 
-// Positions of the built-in matrix used below.
-constexpr int kEscPosition = 8;        // 02 02 29
-constexpr int kCapsPosition = 11;      // 02 02 39
-constexpr int kAPosition = 19;         // 02 02 04
-constexpr int kLeftCtrlPosition = 13;  // 02 01 01
-constexpr int kStopPosition = 53;      // 05 02 02: no key
+using testing::kAPosition;
+using testing::kCapsPosition;
+using testing::kEscPosition;
+using testing::kLeftCtrlPosition;
+using testing::kStopPosition;
 
 DeviceKeyRecord RecordAt(const KeyTable& table, int position) {
-    return ReadDeviceKeyRecord(table, static_cast<std::size_t>(position) * 3);
+    return ReadDeviceKeyRecord(table, KeyRecordOffset(position));
 }
 
 class KeyTableCodec : public ::testing::Test {

@@ -69,6 +69,19 @@ TEST_F(ProfileList, SavedRowsAreReadBackAndWhatCannotBeARowIsLeftOut) {
     }
 }
 
+// A file name may begin or end with blanks or quotes, which the settings file's reading takes
+// off a plain value: rows and the loaded file keep them.
+TEST_F(ProfileList, PathsWithBlanksAndQuotesAtTheirEndsReadBack) {
+    const std::vector<fs::path> rows = {"/home/u/Q804/ends with a blank ", "/home/u/ leading.fwc",
+                                        "/home/u/\"quoted\"", "/home/u/plain.fwc"};
+    ASSERT_TRUE(WriteProfileRows(settings, rows));
+    ASSERT_TRUE(WriteLoadedProfileFile(settings, rows[0]));
+    const ProfileListing listing = Read();
+    EXPECT_EQ(listing.rows, rows);
+    EXPECT_EQ(listing.loaded, rows[0]);
+    EXPECT_EQ(Value("PROFILE04"), "/home/u/plain.fwc");
+}
+
 TEST_F(ProfileList, ACountPastTheMenuIsCut) {
     Put({{"PROFILE00", "250"}});
     for (int number = 1; number <= 250; ++number) {

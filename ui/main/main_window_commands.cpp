@@ -50,10 +50,6 @@ constexpr std::pair<int, session::SimulatorAction> kSimulatorCommands[] = {
     {CQuorvaneDlg::kCmdSimIndicatorOff, session::SimulatorAction::kIndicatorOff},
 };
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 }  // namespace
 
 Status CQuorvaneDlg::PlaceControls() {
@@ -177,12 +173,15 @@ void CQuorvaneDlg::OnCommand(int id) {
             break;
         case kIdMenu:
             backupMenu_.clear();
-            AddMenuCommand(backupMenu_, kCmdRestore, Q(context_.Text("MENU_1")));
-            AddMenuCommand(backupMenu_, kCmdBackup, Q(context_.Text("MENU_2")));
+            AddMenuCommand(backupMenu_, kCmdRestore,
+                           QString::fromStdString(context_.Text("MENU_1")));
+            AddMenuCommand(backupMenu_, kCmdBackup,
+                           QString::fromStdString(context_.Text("MENU_2")));
             if (trayPolicy_->QuitInWindowMenu()) {
                 // The tray menu's Exit is out of reach without a notification area.
                 backupMenu_.addSeparator();
-                AddMenuCommand(backupMenu_, kCmdExit, Q(context_.Text("MENU_QUIT")));
+                AddMenuCommand(backupMenu_, kCmdExit,
+                               QString::fromStdString(context_.Text("MENU_QUIT")));
             }
             ShowMenuAtCursor(backupMenu_);
             break;
@@ -220,9 +219,9 @@ void CQuorvaneDlg::OnCommand(int id) {
 }
 
 void CQuorvaneDlg::BuildTrayMenu(QMenu& menu) {
-    AddMenuCommand(menu, kCmdOpen, Q(context_.Text("MENU_11")));
-    AddMenuCommand(menu, kCmdAbout, Q(context_.Text("MENU_22")));
-    AddMenuCommand(menu, kCmdExit, Q(context_.Text("MENU_33")));
+    AddMenuCommand(menu, kCmdOpen, QString::fromStdString(context_.Text("MENU_11")));
+    AddMenuCommand(menu, kCmdAbout, QString::fromStdString(context_.Text("MENU_22")));
+    AddMenuCommand(menu, kCmdExit, QString::fromStdString(context_.Text("MENU_33")));
     if (context_.keyboardOpen() && context_.session().Simulating()) {
         // A developer's tool for trying every path without hardware; English on purpose.
         QMenu* sim = menu.addMenu(QStringLiteral("Simulated keyboard"));

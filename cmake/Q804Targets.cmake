@@ -20,6 +20,59 @@ function(q804_target_flags target)
     endif()
 endfunction()
 
+# Precompiled headers, one set per kind of target, compiled once and reused by every target of
+# the kind: GoogleTest's and Qt's headers take a good part of each test file's and each window
+# file's compile time. Reusing needs the same compile options, which targets of one kind have.
+#   tests     the core tests: GoogleTest and the standard library
+#   qt        the Qt libraries: Qt Widgets and the standard library
+#   qt-tests  the window tests and their rigs: both (not Qt Test, whose headers depend on the
+#             folder of the test program)
+set(Q804_STD_PRECOMPILED <algorithm> <array> <filesystem> <functional> <map> <memory> <optional>
+                         <span> <string> <string_view> <vector>)
+set(Q804_QT_PRECOMPILED <QtCore/QString> <QtCore/QTimer> <QtGui/QImage> <QtGui/QPainter>
+                        <QtWidgets/QApplication> <QtWidgets/QWidget>)
+function(q804_precompiled_headers target kind)
+    if(NOT Q804_PRECOMPILED_HEADERS)
+        return()
+    endif()
+    set(holder q804_precompiled_${kind})
+    if(NOT TARGET ${holder})
+        add_library(${holder} OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled_headers.cpp)
+        q804_target_flags(${holder})
+        set(headers ${Q804_STD_PRECOMPILED})
+        if(kind MATCHES "tests")
+            target_link_libraries(${holder} PRIVATE GTest::gtest)
+            q804_test_definitions(${holder})
+            list(APPEND headers <gtest/gtest.h>)
+        endif()
+        if(kind MATCHES "qt")
+            target_link_libraries(${holder} PRIVATE Qt6::Widgets Qt6::Gui)
+            list(APPEND headers ${Q804_QT_PRECOMPILED})
+        endif()
+        target_precompile_headers(${holder} PRIVATE ${headers})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${holder})
+    if(kind MATCHES "tests")
+        q804_test_definitions(${target})
+    endif()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # g++ quietly compiles without a header it cannot use; this makes that an error.
+        target_compile_options(${target} PRIVATE -Winvalid-pch)
+        if(kind MATCHES "tests" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+            # With the standard headers precompiled, g++ 12 reports its false out-of-bounds
+            # copies inside std::string (the kin of GCC bug 105651 above) in the tests'
+            # string building.
+            target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+        endif()
+    endif()
+endfunction()
+
+# Where a test program finds the sources and the built programs.
+function(q804_test_definitions target)
+    target_compile_definitions(${target} PRIVATE
+        Q804_SOURCE_DIR="${PROJECT_SOURCE_DIR}" Q804_RUNTIME_DIR="${Q804_RUNTIME_DIR}")
+endfunction()
+
 # A core library: standard C++ only, never Qt.
 function(q804_core_library target)
     add_library(${target} STATIC ${ARGN})
@@ -34,8 +87,12 @@ function(q804_test target)
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     q804_target_flags(${target})
-    target_compile_definitions(${target} PRIVATE
-        Q804_SOURCE_DIR="${PROJECT_SOURCE_DIR}" Q804_RUNTIME_DIR="${Q804_RUNTIME_DIR}")
+    q804_test_definitions(${target})  # also when headers are not precompiled
+    if("gui" IN_LIST ARG_LABELS)
+        q804_precompiled_headers(${target} qt-tests)
+    else()
+        q804_precompiled_headers(${target} tests)
+    endif()
     include(GoogleTest)
     # Discovered tests take a single label; "ctest -L" matches by regular expression, so
     # "core-threaded" is selected by both "-L core" and "-L threaded".

@@ -42,7 +42,7 @@ function(q804_precompiled_headers target kind)
         set(headers ${Q804_STD_PRECOMPILED})
         if(kind MATCHES "tests")
             target_link_libraries(${holder} PRIVATE GTest::gtest)
-            q804_test_definitions(${holder})
+            q804_test_code(${holder})
             list(APPEND headers <gtest/gtest.h>)
         endif()
         if(kind MATCHES "qt")
@@ -53,7 +53,7 @@ function(q804_precompiled_headers target kind)
     endif()
     target_precompile_headers(${target} REUSE_FROM ${holder})
     if(kind MATCHES "tests")
-        q804_test_definitions(${target})
+        q804_test_code(${target})
     endif()
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # g++ quietly compiles without a header it cannot use; this makes that an error.
@@ -67,10 +67,13 @@ function(q804_precompiled_headers target kind)
     endif()
 endfunction()
 
-# Where a test program finds the sources and the built programs.
-function(q804_test_definitions target)
+# How test code compiles: told where the sources and the built programs are, and at -O1 in the
+# optimised builds. The code under test keeps its own optimisation; the test files, whose
+# GoogleTest macros the optimiser works hardest on, compile in two thirds of the time.
+function(q804_test_code target)
     target_compile_definitions(${target} PRIVATE
         Q804_SOURCE_DIR="${PROJECT_SOURCE_DIR}" Q804_RUNTIME_DIR="${Q804_RUNTIME_DIR}")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
 endfunction()
 
 # A core library: standard C++ only, never Qt.
@@ -80,24 +83,30 @@ function(q804_core_library target)
     q804_target_flags(${target})
 endfunction()
 
-# A GoogleTest executable registered with CTest. LABELS lets CI pick the core tests for the
-# sanitizer builds.
+# A GoogleTest executable registered with CTest, each of its tests a CTest test of its own, or
+# with Q804_TEST_WHOLE_PROGRAMS the program as one test. LABELS lets CI pick the core tests for
+# the sanitizer builds.
 function(q804_test target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     q804_target_flags(${target})
-    q804_test_definitions(${target})  # also when headers are not precompiled
+    q804_test_code(${target})  # also when headers are not precompiled
     if("gui" IN_LIST ARG_LABELS)
         q804_precompiled_headers(${target} qt-tests)
     else()
         q804_precompiled_headers(${target} tests)
     endif()
-    include(GoogleTest)
-    # Discovered tests take a single label; "ctest -L" matches by regular expression, so
-    # "core-threaded" is selected by both "-L core" and "-L threaded".
+    # Tests take a single label; "ctest -L" matches by regular expression, so "core-threaded"
+    # is selected by both "-L core" and "-L threaded".
     list(JOIN ARG_LABELS "-" labels)
-    gtest_discover_tests(${target} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+    if(Q804_TEST_WHOLE_PROGRAMS)
+        add_test(NAME ${target} COMMAND ${target})
+        set_tests_properties(${target} PROPERTIES LABELS "${labels}")
+    else()
+        include(GoogleTest)
+        gtest_discover_tests(${target} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+    endif()
     q804_label_targets(${target} ${ARG_LABELS})
 endfunction()
 

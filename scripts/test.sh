@@ -12,8 +12,9 @@ q804_ensure_packages "${Q804_TEST_PACKAGES[@]}"
 
 jobs=$(q804_jobs)
 export QT_QPA_PLATFORM=offscreen
+# The sanitizer folders run each test program whole: it starts once instead of once a test.
 sanitized=(-DCMAKE_BUILD_TYPE=Debug -DQ804_BUILD_GUI=OFF -DQ804_BUILD_BENCHMARKS=OFF
-    -DQ804_WITH_HIDAPI=OFF)
+    -DQ804_WITH_HIDAPI=OFF -DQ804_TEST_WHOLE_PROGRAMS=ON)
 
 q804_stage "Full build"
 q804_configure build "${Q804_MAIN_BUILD[@]}"

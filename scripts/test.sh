@@ -20,27 +20,12 @@ q804_stage "Full build"
 q804_configure build "${Q804_MAIN_BUILD[@]}"
 cmake --build build -j "$jobs"
 
-q804_stage "Full build's tests, the AddressSanitizer build beside them"
-# The desktop tests spend much of their time waiting for windows and timers. The sanitizer
-# build takes the cores they leave idle: it runs at idle priority, so the tests always come
-# first and their timing stays as it is alone.
-CC=clang CXX=clang++ q804_configure build-asan "${sanitized[@]}" -DQ804_SANITIZE=address,undefined \
-    >/dev/null
-set -m  # the build in a process group of its own, so that a failure stops all of it
-chrt --idle 0 cmake --build build-asan -j "$jobs" --target q804_tests_core \
-    >build-asan/background-build.log 2>&1 &
-asan_build=$!
-set +m
-trap 'kill -- -$asan_build 2>/dev/null || true' EXIT
+q804_stage "Full build's tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 q804_stage "Core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-if ! wait "$asan_build"; then
-    tail -n 80 build-asan/background-build.log
-    echo "the AddressSanitizer build failed (log: build-asan/background-build.log)"
-    exit 1
-fi
-trap - EXIT
+CC=clang CXX=clang++ q804_configure build-asan "${sanitized[@]}" -DQ804_SANITIZE=address,undefined
+cmake --build build-asan -j "$jobs" --target q804_tests_core
 ctest --test-dir build-asan -L core --output-on-failure -j "$jobs"
 
 q804_stage "Threaded tests under ThreadSanitizer"

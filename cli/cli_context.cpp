@@ -69,6 +69,7 @@ Result<session::KeyboardSession*> CliContext::OpenSession() {
         options.simulate = options_.simulate;
         options.stateFile = options_.stateFile;
         options.timing = timing_;
+        options.settings = &AppSettings();
         options.service = std::move(service_);
         if (!options.service) {
             // A configurator that runs keeps the keyboard for its whole run: say so at once.

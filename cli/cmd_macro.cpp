@@ -107,15 +107,15 @@ class MacroSession {
     model::WorkingStore& working() { return session_.keyboard().store().working; }
 
     // The copies into the working store, the working file saved and everything written to
-    // the keyboard. All three profiles go when keys outside the current one changed or the
-    // macros after a deleted one moved up.
-    int SaveAndUpload(bool positionsMoved) {
+    // the keyboard. All three profiles go when keys outside the current one changed; the
+    // session sends them too when macros moved up after a deleted one.
+    int SaveAndUpload() {
         const editor::SaveBackOutcome outcome = macros.SaveBack(working());
         if (!outcome.saved) {
             return context_.Fail(Error{"out of memory for the macros", ErrorCode::kOutOfMemory});
         }
         const int current = session_.keyboard().CurrentProfile();
-        bool allProfiles = positionsMoved || current < 0;
+        bool allProfiles = current < 0;
         for (int e : outcome.changedEntries) {
             allProfiles = allProfiles || e / model::kSlotsPerProfile != current;
         }
@@ -343,7 +343,7 @@ int RunMacroImport(CliContext& context, std::span<const std::string> args) {
                       << '\n';
     }
     const std::uint16_t id = session.macros.macros()[position].id;
-    if (int uploaded = session.SaveAndUpload(false); uploaded != kExitOk) {
+    if (int uploaded = session.SaveAndUpload(); uploaded != kExitOk) {
         return uploaded;
     }
     if (parsed->Has("json")) {
@@ -386,7 +386,7 @@ int RunMacroDelete(CliContext& context, std::span<const std::string> args) {
     }
     (void)session.macros.Delete(*position, session.working(),
                                 [force](std::string_view) { return force; });
-    if (int uploaded = session.SaveAndUpload(true); uploaded != kExitOk) {
+    if (int uploaded = session.SaveAndUpload(); uploaded != kExitOk) {
         return uploaded;
     }
     for (int e : keys) {

@@ -9,7 +9,7 @@
 
 namespace q804 {
 
-inline constexpr std::array<std::string_view, 126> kTextKeys = {
+inline constexpr std::array<std::string_view, 128> kTextKeys = {
     // Assignment editor and key tooltips
     "A_BOTTOM",
     "A_CLEAR",
@@ -99,12 +99,14 @@ inline constexpr std::array<std::string_view, 126> kTextKeys = {
     "PROFILE_FILE_IN_USE",
     "PROFILE_LIST_NOT_SAVED",
     "PROFILE_KEEP_FAILED",
+    "PROFILE_SETUP_KEPT",
     "PROFILE_MARK_MISSING",
     "PROFILE_MARK_UNREADABLE",
     "PROFILE_MARK_DAMAGED",
     "MAIN_DEFAULT_MATRIX_PROMPT",
     "KEYBOARD_MACROS_DAMAGED",
     "KEYBOARD_MEMORY_NOT_KEPT",
+    "WORKING_FILE_NOT_SENT",
     // Main window, tray, menus and About box
     "MAIN_CAPTION",
     "MAIN_APPLY_PROMPT",

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string_view>
 
-#include "device/transfer_engine.h"
 #include "model/key_table_codec.h"
 
 namespace q804::model {
@@ -22,14 +21,5 @@ struct DeviceState {
 // in the command-line tool). A text used as a format is filled with the argument; other
 // texts get an empty one.
 using ShowMessage = std::function<void(std::string_view languageKey, std::string_view argument)>;
-
-struct ArrivalReadResult {
-    int defaultMatrix = 0;  // device result of reading the factory key table
-    int settings = 0;       // device result of reading the settings
-};
-
-// What every arrival of a keyboard reads first: the factory key table into the default
-// matrix (kept as it was when the read fails) and the macro capacity from the settings.
-ArrivalReadResult ReadKeyboardBasics(device::TransferEngine& engine, DeviceState& state);
 
 }  // namespace q804::model

@@ -30,12 +30,13 @@ std::optional<int> ParseCount(std::string_view text) {
     return value;
 }
 
-std::optional<fs::path> AbsolutePath(const std::string& text) {
+// A value the list can use: one it could also write back (see ListableProfilePath).
+std::optional<fs::path> ListedPath(const std::string& text) {
     if (text.empty()) {
         return std::nullopt;
     }
     fs::path path(text);
-    if (!path.is_absolute()) {
+    if (!ListableProfilePath(path)) {
         return std::nullopt;
     }
     return path;
@@ -65,14 +66,14 @@ ProfileListing ReadProfileListing(const AppProfile& settings, const PerUserPaths
         listing.rows = DefaultProfileRows(paths);
     } else {
         for (int number = 1; number <= std::min(*count, kMaxProfileRows); ++number) {
-            if (auto path = AbsolutePath(
+            if (auto path = ListedPath(
                     settings.GetAppProfileString(kProfilesSection, ProfileValueName(number), ""))) {
                 listing.rows.push_back(std::move(*path));
             }
         }
     }
     listing.loaded =
-        AbsolutePath(settings.GetAppProfileString(kProfilesSection, kLoadedFileValue, ""));
+        ListedPath(settings.GetAppProfileString(kProfilesSection, kLoadedFileValue, ""));
     return listing;
 }
 

@@ -10,9 +10,9 @@
 #include "device/backend.h"
 #include "device/lighting_record.h"
 #include "device/sim/simulated_keyboard.h"
-#include "model/current_profile.h"
 #include "model/profile_file.h"
-#include "model/upload.h"
+#include "model/profiles.h"
+#include "session/keyboard_io.h"
 #include "session/state_file.h"
 
 namespace q804::session {
@@ -72,7 +72,7 @@ Result<std::unique_ptr<KeyboardSession>> KeyboardSession::Open(SessionOptions op
         s.engine_->SetTraceObserver(o.trace);
     }
     s.store_.InstallNewDefaultStore();
-    s.profiles_ = std::make_unique<model::ProfileContext>(model::ProfileContext{
+    s.profiles_ = std::make_unique<ProfileContext>(ProfileContext{
         s.store_, *s.engine_, s.state_, o.perUser, o.paths.userModeTemplate,
         [&s] { return s.UnnamedMacroPrefix(); },
         [&s](std::string_view key, std::string_view argument) { s.Notice(key, argument); }});
@@ -159,7 +159,7 @@ int KeyboardSession::CurrentProfile() {
         return cached;  // no need to wait for another thread's group
     }
     auto group = AccessGroup();
-    return model::CurrentProfile(*engine_, state_.currentProfile);
+    return ReadCurrentProfile(*engine_, state_.currentProfile);
 }
 
 Status KeyboardSession::SetCurrentProfile(int profile) {
@@ -167,9 +167,8 @@ Status KeyboardSession::SetCurrentProfile(int profile) {
         return Error{"there is no profile " + std::to_string(profile + 1), ErrorCode::kRefused};
     }
     auto group = AccessGroup();
-    return Kept(
-        device::StatusOfResult("selecting the profile",
-                               model::SetCurrentProfile(*engine_, state_.currentProfile, profile)));
+    return Kept(device::StatusOfResult(
+        "selecting the profile", WriteCurrentProfile(*engine_, state_.currentProfile, profile)));
 }
 
 Result<KeyboardFacts> KeyboardSession::ReadFacts() {
@@ -196,7 +195,7 @@ Result<KeyboardFacts> KeyboardSession::ReadFacts() {
 
 Status KeyboardSession::ReadKeyboardBasics() {
     auto group = AccessGroup();
-    const model::ArrivalReadResult read = model::ReadKeyboardBasics(*engine_, state_);
+    const ArrivalReadResult read = session::ReadKeyboardBasics(*engine_, state_);
     if (read.defaultMatrix != device::kResultSuccess) {
         Error error =
             device::ErrorOfResult("reading the keyboard's factory key table", read.defaultMatrix);
@@ -220,9 +219,74 @@ std::filesystem::path KeyboardSession::WorkingFile() const {
     return model::ProfileFilePath(options_.perUser, 0);
 }
 
-model::ReloadOutcome KeyboardSession::ReloadFromKeyboard() {
+namespace {
+
+std::vector<std::uint16_t> MacroIds(std::span<const model::MacroRecord> macros) {
+    std::vector<std::uint16_t> ids;
+    ids.reserve(macros.size());
+    for (const model::MacroRecord& macro : macros) {
+        ids.push_back(macro.id());
+    }
+    return ids;
+}
+
+// Whether every macro the keyboard holds keeps its place: only then do the key tables not
+// sent still point at the macros they played.
+bool MacroPlacesKept(const std::vector<std::uint16_t>& onKeyboard,
+                     const std::vector<std::uint16_t>& sent) {
+    return onKeyboard.size() <= sent.size() &&
+           std::equal(onKeyboard.begin(), onKeyboard.end(), sent.begin());
+}
+
+}  // namespace
+
+bool KeyboardSession::KeepsWorkingFile() const {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(WorkingFile(), ec);
+}
+
+unsigned KeyboardSession::MacroCapacity() {
+    if (state_.macroCapacity.load() == 0) {
+        // The arrival's read of the settings failed: without the capacity every upload
+        // would be refused as too long.
+        (void)session::ReadKeyboardBasics(*engine_, state_);
+    }
+    return state_.macroCapacity.load();
+}
+
+ReloadOutcome KeyboardSession::ReloadFromKeyboard() {
     auto group = AccessGroup();
-    return model::ReloadFromKeyboard(*profiles_);
+    if (UploadPending(options_.perUser) &&
+        model::ValidateProfileFile(WorkingFile()) == model::kProfileValid) {
+        return FinishPendingUpload();
+    }
+    ReloadOutcome outcome = session::ReloadFromKeyboard(*profiles_);
+    if (outcome.kind == ReloadOutcome::Kind::kLoaded) {
+        auto lock = store_.working.Lock();
+        keyboardMacroIds_ = MacroIds(store_.working.macros());
+    } else {
+        keyboardMacroIds_.reset();
+    }
+    return outcome;
+}
+
+ReloadOutcome KeyboardSession::FinishPendingUpload() {
+    ReloadOutcome outcome;
+    if (Status loaded = model::LoadStoreFile(WorkingFile(), store_.working); !loaded) {
+        outcome.kind = ReloadOutcome::Kind::kDefaultStore;
+        outcome.problem = Error{loaded.error().message, ErrorCode::kFile};
+        return outcome;
+    }
+    (void)MacroCapacity();  // an unknown capacity fails the upload, which says so
+    if (Status sent = Upload(true); !sent) {
+        outcome.kind = ReloadOutcome::Kind::kNotYetSent;
+        outcome.problem =
+            Error{"the working configuration is not on the keyboard yet: " + sent.error().message,
+                  ErrorCode::kKeyboard, "WORKING_FILE_NOT_SENT"};
+        return outcome;
+    }
+    outcome.kind = ReloadOutcome::Kind::kSentWorkingFile;
+    return outcome;
 }
 
 Status KeyboardSession::LoadWorkingFile() {
@@ -231,49 +295,140 @@ Status KeyboardSession::LoadWorkingFile() {
         !folder) {
         return Error{folder.error().message, ErrorCode::kFile};
     }
-    const std::filesystem::path path = WorkingFile();
-    if (model::ValidateProfileFile(path) == model::kProfileValid &&
-        model::LoadStoreFile(path, store_.working)) {
-        return Status::Ok();
-    }
-    model::ReloadOutcome reloaded = model::ReloadFromKeyboard(*profiles_);
-    if (reloaded.kind == model::ReloadOutcome::Kind::kDefaultStore) {
-        return *reloaded.problem;
+    const ReloadOutcome outcome = ReloadFromKeyboard();
+    if (outcome.kind == ReloadOutcome::Kind::kDefaultStore ||
+        outcome.kind == ReloadOutcome::Kind::kNotYetSent) {
+        return *outcome.problem;
     }
     return Status::Ok();
 }
 
-Status KeyboardSession::Apply(bool allProfiles) {
-    auto group = AccessGroup();
-    if (state_.macroCapacity.load() == 0) {
-        // The arrival's read of the settings failed: without the capacity every upload
-        // would be refused as too long.
-        (void)model::ReadKeyboardBasics(*engine_, state_);
+Status KeyboardSession::Upload(bool allProfiles) {
+    auto workingLock = store_.working.Lock();
+    auto snapshotLock = store_.snapshot.Lock();
+    if (!store_.TakeUploadSnapshot()) {
+        return Error{"out of memory for the upload snapshot", ErrorCode::kOutOfMemory};
+    }
+    workingLock.unlock();  // the snapshot lock alone keeps what is sent stable
+    const std::vector<std::uint16_t> ids = MacroIds(store_.snapshot.macros());
+    std::vector<int> profiles;
+    if (allProfiles || !keyboardMacroIds_ || !MacroPlacesKept(*keyboardMacroIds_, ids)) {
+        profiles = {0, 1, 2};
+    } else {
+        const int current = ReadCurrentProfile(*engine_, state_.currentProfile);
+        if (current < 0) {
+            return Error{"the keyboard's current profile cannot be read", ErrorCode::kKeyboard};
+        }
+        profiles = {current};
+    }
+    const Status sent =
+        Kept(UploadKeyTables(store_.snapshot, *engine_, state_, profiles, profiles_->notice));
+    if (!sent) {
+        // What reached the keyboard is unknown now: the next upload sends every table.
+        keyboardMacroIds_.reset();
+        return sent;
+    }
+    keyboardMacroIds_ = ids;
+    ClearUploadPending(options_.perUser);
+    return sent;
+}
+
+Status KeyboardSession::SaveAndUpload(bool allProfiles) {
+    if (MacroCapacity() == 0) {
+        return Error{"the keyboard's macro capacity cannot be read", ErrorCode::kKeyboard};
     }
     {
         auto lock = store_.working.Lock();
-        if (Status saved = model::SaveToProfileFile(*profiles_); !saved) {
-            return saved;
+        if (Status fits = MacrosFit(store_.working.macros(), state_.macroCapacity.load()); !fits) {
+            return fits;
+        }
+        if (KeepsWorkingFile()) {
+            const bool pendingBefore = UploadPending(options_.perUser);
+            if (Status marked = MarkUploadPending(options_.perUser); !marked) {
+                return marked;
+            }
+            if (Status saved = SaveWorkingFile(*profiles_); !saved) {
+                if (!pendingBefore) {
+                    ClearUploadPending(options_.perUser);  // the file is as the keyboard is
+                }
+                return saved;
+            }
         }
     }
-    return Kept(model::ApplyToKeyboard(store_, *engine_, state_, allProfiles, profiles_->notice));
+    return Upload(allProfiles);
+}
+
+Status KeyboardSession::Apply(bool allProfiles) {
+    auto group = AccessGroup();
+    return SaveAndUpload(allProfiles);
 }
 
 Status KeyboardSession::Restore(const std::filesystem::path& file) {
+    return ReplaceSetup(file, std::nullopt);
+}
+
+Status KeyboardSession::ReplaceSetup(const std::filesystem::path& file,
+                                     const std::optional<std::filesystem::path>& source) {
     auto group = AccessGroup();
-    if (state_.macroCapacity.load() == 0) {
-        (void)model::ReadKeyboardBasics(*engine_, state_);
+    const int valid = model::ValidateProfileFile(file, [&](const std::filesystem::path& bad) {
+        Notice("PROFILE_FORMAT_ERROR", bad.string());
+    });
+    if (valid != model::kProfileValid) {
+        return Error{"'" + file.string() + "' is not a usable profile file", ErrorCode::kRefused,
+                     "MAIN_PROMPT_INPORT"};
     }
-    return Kept(model::RestoreFromFile(*profiles_, file));
+    auto read = model::ReadStoreFile(file);
+    if (!read) {
+        return Error{read.error().message, ErrorCode::kRefused, "MAIN_PROMPT_INPORT"};
+    }
+    if (MacroCapacity() == 0) {
+        return Error{"the keyboard's macro capacity cannot be read", ErrorCode::kKeyboard};
+    }
+    if (Status fits = MacrosFit(read.value().macros, state_.macroCapacity.load()); !fits) {
+        return fits;
+    }
+    // What the program remembers of where the keyboard's setup came from changes with it, or
+    // the next profile switch would keep this setup in a file it never came from.
+    std::optional<std::filesystem::path> noted;
+    if (options_.settings != nullptr) {
+        noted = model::ReadProfileListing(*options_.settings, options_.perUser).loaded;
+        if (Status note = model::WriteLoadedProfileFile(*options_.settings, source); !note) {
+            return Error{note.error().message, ErrorCode::kFile};
+        }
+    }
+    const auto putNoteBack = [&] {
+        if (options_.settings != nullptr) {
+            (void)model::WriteLoadedProfileFile(*options_.settings, noted);  // as it was
+        }
+    };
+    if (KeepsWorkingFile()) {
+        const bool pendingBefore = UploadPending(options_.perUser);
+        if (Status marked = MarkUploadPending(options_.perUser); !marked) {
+            putNoteBack();
+            return marked;
+        }
+        model::WorkingStore incoming;
+        model::InstallLoadedStore(incoming, read.value());
+        if (Status saved = model::SaveStoreFile(WorkingFile(), incoming); !saved) {
+            if (!pendingBefore) {
+                ClearUploadPending(options_.perUser);
+            }
+            putNoteBack();
+            return Error{"the working file could not be saved: " + saved.error().message,
+                         ErrorCode::kFile};
+        }
+    }
+    model::InstallLoadedStore(store_.working, std::move(read).value());
+    return Upload(true);
 }
 
 Status KeyboardSession::Backup(const std::filesystem::path& file) {
-    return model::BackupToFile(*profiles_, file);
+    return model::BackupToFile(store_.working, file);
 }
 
 Status KeyboardSession::BackupFromKeyboard(const std::filesystem::path& file) {
     auto group = AccessGroup();
-    return model::ExportKeyboardToFile(*engine_, state_, file, UnnamedMacroPrefix());
+    return ExportKeyboardToFile(*engine_, state_, file, UnnamedMacroPrefix());
 }
 
 Status KeyboardSession::DiscardEdits() {

@@ -29,13 +29,14 @@
 #include "device/transfer_engine.h"
 #include "foundation/paths.h"
 #include "foundation/per_user.h"
+#include "foundation/settings.h"
 #include "lang/language.h"
 #include "model/assignment_store.h"
 #include "model/device_state.h"
 #include "model/profile_list.h"
-#include "model/profiles.h"
 #include "session/keyboard_owner.h"
 #include "session/lighting_control.h"
+#include "session/working_file.h"
 
 namespace q804::device::sim {
 class SimulatedKeyboard;
@@ -68,6 +69,9 @@ struct SessionOptions {
     std::chrono::milliseconds ownerWait{0};
     // $XDG_RUNTIME_DIR, where the owner lock lives.
     std::optional<std::string> runtimeDir;
+    // The application profile, where the session notes which listed file's setup the
+    // keyboard holds ("LoadedFile"); nothing is noted without one (tests).
+    AppProfile* settings = nullptr;
 };
 
 // What the keyboard's settings block says.
@@ -118,8 +122,8 @@ struct ProfileSwitchHooks {
     // Runs a setup's upload, which takes a while, where the window stays responsive; the
     // work runs inline when this is missing.
     std::function<Status(const std::function<Status()>& work)> runLong = nullptr;
-    // The store now holds the setup of this file; `uploaded` says whether the keyboard took
-    // it too.
+    // The store now holds the setup of this file (the session has noted it as the file the
+    // keyboard's setup came from); `uploaded` says whether the keyboard took it too.
     std::function<void(const std::filesystem::path& file, const Status& uploaded)> setupLoaded =
         nullptr;
 };
@@ -175,14 +179,26 @@ class KeyboardSession {
 
     // --- Profiles and files
     std::filesystem::path WorkingFile() const;
-    // The working store from the keyboard, through the working file.
-    model::ReloadOutcome ReloadFromKeyboard();
-    // The working file into the store; when there is none yet (or it is damaged) it is
-    // made from the keyboard first, as an arrival does.
+    // The working store brought in line with the keyboard, as every arrival and every
+    // command-line run does first: when an upload of the working file did not finish (the
+    // program was killed, the keyboard unplugged), the working file is sent again; otherwise
+    // the store is read from the keyboard, keeping the working file's host-only data.
+    ReloadOutcome ReloadFromKeyboard();
+    // ReloadFromKeyboard as a status: an error when the keyboard could not be read or the working
+    // file's unfinished upload still failed (the store then holds the working file).
     Status LoadWorkingFile();
-    // Saves the working file and uploads the current profile (or all three) with the macros.
-    // A macro capacity still unknown (its read failed on arrival) is read again first.
+    // Whether the working file holds settings whose upload was cut short and not yet finished.
+    bool WorkingFileNotOnKeyboard() const { return UploadPending(options_.perUser); }
+    // Saves the working file and uploads the macros with the current profile's key table, or
+    // every profile's when asked or when macros moved in the keyboard's macro area (keys point
+    // at macros by their place there). Macros that cannot fit are refused before anything
+    // changes. A macro capacity still unknown (its read failed on arrival) is read again
+    // first. Until the keyboard took it all, the working file is marked as not on it yet.
     Status Apply(bool allProfiles);
+    // Replaces the whole setup, keyboard and working file, with a profile file's. A file that
+    // is refused (not a profile file, damaged, macros too large) changes nothing anywhere
+    // (kRefused); so does a working file that cannot be saved (kFile). The program no longer
+    // takes the setup for one of the listed files' ("LoadedFile" is forgotten).
     Status Restore(const std::filesystem::path& file);
     // The working store as a profile file, texts of program and text entries included.
     Status Backup(const std::filesystem::path& file);
@@ -224,6 +240,19 @@ class KeyboardSession {
     std::u16string UnnamedMacroPrefix() const;
     bool Switch(int profile, const ProfileSwitchHooks& hooks);
     bool LoadSetup(const model::SetupChange& setup, const ProfileSwitchHooks& hooks);
+    // Restore, noting `source` as the listed file the setup came from (nothing: none).
+    Status ReplaceSetup(const std::filesystem::path& file,
+                        const std::optional<std::filesystem::path>& source);
+    // The macro capacity, read again when the arrival's read failed; 0 when it cannot be.
+    unsigned MacroCapacity();
+    // Saves the working store into the marked working file and uploads it.
+    Status SaveAndUpload(bool allProfiles);
+    // Snapshots the working store and uploads it; on success the mark is cleared.
+    Status Upload(bool allProfiles);
+    // Sends the working file whose upload did not finish.
+    ReloadOutcome FinishPendingUpload();
+    // Whether the working file exists, so that it is kept (not without a per-user folder).
+    bool KeepsWorkingFile() const;
     // A write the keyboard took is done only once the keyboard has kept it: a simulated
     // keyboard whose state file cannot be written fails the operation.
     Status Kept(Status written) const;
@@ -241,7 +270,10 @@ class KeyboardSession {
     mutable std::recursive_mutex access_;
     model::AssignmentStore store_;
     model::DeviceState state_;
-    std::unique_ptr<model::ProfileContext> profiles_;
+    std::unique_ptr<ProfileContext> profiles_;
+    // The macro ids in the order the keyboard's macro area holds them, once known (after a
+    // reload or an upload): a key table points at its macros by their place in that order.
+    std::optional<std::vector<std::uint16_t>> keyboardMacroIds_;
     std::unique_ptr<LightingControl> lighting_;
     bool switchQuestionOpen_ = false;
     mutable std::mutex noticeMutex_;

@@ -1,10 +1,29 @@
 // The user's profile switch: the questions it asks stay with the window, behind the hooks.
 
+#include <ctime>
+#include <string>
+
 #include "session/keyboard_session.h"
 
 namespace q804::session {
 
 namespace {
+
+// A new file in the per-user folder for a setup that belongs to no listed file, named after
+// the moment it was kept ("Setup 2026-12-14 09.30.05.fwc", a number added if that is taken).
+std::filesystem::path KeptSetupFile(const PerUserPaths& paths) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &local);
+    std::filesystem::path file = paths.folder / ("Setup " + std::string(stamp) + ".fwc");
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(file, ec); ++n) {
+        file = paths.folder / ("Setup " + std::string(stamp) + " (" + std::to_string(n) + ").fwc");
+    }
+    return file;
+}
 
 // A failed write leaves the profile to be asked again; one the keyboard could not keep is
 // said.
@@ -37,7 +56,18 @@ bool KeyboardSession::LoadSetup(const model::SetupChange& setup, const ProfileSw
     // The keyboard's setup, with what was applied since it was loaded, goes back into its
     // file first. A file that went away or no longer holds a profile is not written: it may
     // be something else by now.
-    if (setup.keep && model::CheckProfileFile(*setup.keep) == model::ProfileFileState::kUsable) {
+    if (!setup.keep) {
+        // It came from no listed file: it is kept in a file of its own, and the user is told
+        // where, rather than being lost to the file's setup.
+        const std::filesystem::path kept = KeptSetupFile(options_.perUser);
+        if (Status saved = Backup(kept); !saved) {
+            ShowError(hooks, Error{"the current setup could not be kept in '" + kept.string() +
+                                       "': " + saved.error().message,
+                                   ErrorCode::kFile, "PROFILE_KEEP_FAILED", kept.string()});
+            return false;
+        }
+        Notice("PROFILE_SETUP_KEPT", kept.string());
+    } else if (model::CheckProfileFile(*setup.keep) == model::ProfileFileState::kUsable) {
         if (Status kept = Backup(*setup.keep); !kept) {
             const std::string name = setup.keep->string();
             ShowError(hooks, Error{"the current setup could not be kept in '" + name +
@@ -47,7 +77,7 @@ bool KeyboardSession::LoadSetup(const model::SetupChange& setup, const ProfileSw
         }
     }
     const std::filesystem::path file = setup.file;
-    auto work = [this, file] { return Restore(file); };
+    auto work = [this, file] { return ReplaceSetup(file, file); };
     const Status restored = hooks.runLong ? hooks.runLong(work) : work();
     if (!restored && restored.error().code == ErrorCode::kRefused) {
         ShowError(hooks, restored.error());  // nothing was changed

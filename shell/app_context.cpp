@@ -66,6 +66,7 @@ Status ApplicationContext::OpenKeyboard() {
     options.service = std::move(injected_);
     options.simulator = simulator_;
     options.timing = timing_;
+    options.settings = &appProfile;
     if (!options.service) {
         options.ownerName = "q804-config";
         options.ownerWait = ownerWait_;

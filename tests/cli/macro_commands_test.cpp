@@ -305,12 +305,15 @@ TEST_F(MacroCommands, TheHundredAndFirstMacroIsRefused) {
         store->macros().push_back(macro);
     }
     ASSERT_TRUE(model::SaveStoreFile(working, *store));
+    // Marked as not yet on the keyboard: the next command sends the hundred macros first.
+    home.Write("data/Veltrano Q804 RGB/$Profile0.pending", "");
     const std::string before = ReadText(working);
     const RunResult refused = Import("name = x\nA down 0\n");
     EXPECT_EQ(refused.code, kExitUsage);
     EXPECT_NE(refused.err.find("You can create at most 100 macros"), std::string::npos)
         << refused.err;
     EXPECT_EQ(ReadText(working), before);
+    EXPECT_EQ(KeyboardMacros().size(), 100u);
     // Replacing one is still possible.
     EXPECT_EQ(Import("name = x\nA down 0\n", {"--replace", "100"}).code, kExitOk);
 }

@@ -15,7 +15,6 @@
 #include "foundation/per_user.h"
 #include "model/key_table_codec.h"
 #include "model/profiles.h"
-#include "model/upload.h"
 #include "tests/editors_gui/editor_fixture.h"
 #include "ui/skin/color_static.h"
 #include "ui/skin/png_button.h"
@@ -104,7 +103,7 @@ TEST_F(CompositeDialogTest, ThreeRemapsAreReadBackFromTheKeyboardAfterARestart) 
         auto lock = store.working.Lock();
         store.InstallNewDefaultStore();
     }
-    ASSERT_EQ(rig.session->ReloadFromKeyboard().kind, model::ReloadOutcome::Kind::kLoaded);
+    ASSERT_EQ(rig.session->ReloadFromKeyboard().kind, session::ReloadOutcome::Kind::kLoaded);
     model::AssignmentStore& restarted = store;
     const auto entry = [&](model::KeySlot slot) { return restarted.working.EntryAt(0, slot); };
     EXPECT_EQ(entry(0x3A).type, 2);

@@ -69,8 +69,8 @@ class Program {
         ASSERT_TRUE(context.OpenKeyboard());
         session().StartEvents({});
         ASSERT_TRUE(session().ReadKeyboardBasics());
-        const model::ReloadOutcome reload = session().ReloadFromKeyboard();
-        ASSERT_EQ(reload.kind, model::ReloadOutcome::Kind::kLoaded);
+        const session::ReloadOutcome reload = session().ReloadFromKeyboard();
+        ASSERT_EQ(reload.kind, session::ReloadOutcome::Kind::kLoaded);
     }
     session::KeyboardSession& session() { return context.session(); }
 

@@ -90,7 +90,7 @@ TEST_P(ShippedLanguage, OnlyFormatKeysCarryAConversion) {
         // Each names a profile file, or the list's limit.
         "PROFILE_DELETE_ACTIVE_PROMPT", "PROFILE_LIST_FULL", "PROFILE_FILE_MISSING",
         "PROFILE_FILE_UNREADABLE", "PROFILE_NEW_FAILED", "PROFILE_FILE_IN_USE",
-        "PROFILE_KEEP_FAILED", "PROFILE_LIST_NOT_SAVED",
+        "PROFILE_KEEP_FAILED", "PROFILE_SETUP_KEPT", "PROFILE_LIST_NOT_SAVED",
         // Each names the skin file a window cannot do without.
         "SKIN_START_ERROR", "SKIN_DIALOG_ERROR"};
     // The firmware notice names the keyboard's version, then the one it needs, each filled in

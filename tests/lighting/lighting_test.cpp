@@ -22,6 +22,7 @@
 #include "lighting/lighting_state.h"
 #include "lighting/user_modes.h"
 #include "model/key_tables.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace q804::lighting {
@@ -644,27 +645,7 @@ TEST_F(UserModeFileTest, ResetFromTemplateTakesTheTemplatesContent) {
     ExpectDefaults(File(), "reset without a template");
 }
 
-// Files larger than a few bytes cannot be written while it lasts (a full disk), even by root.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        oldSignal_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, oldSignal_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit saved_{};
-    sighandler_t oldSignal_ = nullptr;
-};
+using testing::FileSizeLimit;
 
 TEST_F(UserModeFileTest, AChangeThatCannotBeWrittenIsAnErrorAndKeepsTheOldFile) {
     ASSERT_TRUE(File().Rename(0, "Kept"));

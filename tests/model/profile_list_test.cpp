@@ -69,6 +69,17 @@ TEST_F(ProfileList, SavedRowsAreReadBackAndWhatCannotBeARowIsLeftOut) {
     }
 }
 
+// Another tool's line ending inside a value makes a path the list could not write back: such
+// a row, or loaded file, is left out as a relative one is.
+TEST_F(ProfileList, ValuesWithALineBreakInsideAreLeftOut) {
+    dir.Write(fs::relative(settings.file(), dir.path()).string(),
+              "[PROFILES]\nPROFILE00=2\nPROFILE01=/home/u/Q804/\rGame.fwc\n"
+              "PROFILE02=/home/u/Work.fwc\nLoadedFile=/home/u/\rGame.fwc\n");
+    const ProfileListing listing = Read();
+    EXPECT_EQ(listing.rows, std::vector<fs::path>{"/home/u/Work.fwc"});
+    EXPECT_EQ(listing.loaded, std::nullopt);
+}
+
 // A file name may begin or end with blanks or quotes, which the settings file's reading takes
 // off a plain value: rows and the loaded file keep them.
 TEST_F(ProfileList, PathsWithBlanksAndQuotesAtTheirEndsReadBack) {

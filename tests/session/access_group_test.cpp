@@ -146,8 +146,8 @@ TEST(AccessGroup, ReadsNeverLandInsideAnotherThreadsWrites) {
         ++reads;
         std::vector<model::MacroRecord> macros;
         if (reads % 3 == 1) {
-            const model::ReloadOutcome outcome = session.ReloadFromKeyboard();
-            if (outcome.kind != model::ReloadOutcome::Kind::kLoaded) {
+            const session::ReloadOutcome outcome = session.ReloadFromKeyboard();
+            if (outcome.kind != session::ReloadOutcome::Kind::kLoaded) {
                 faults.push_back("reload " + std::to_string(reads) + ": " +
                                  (outcome.problem ? outcome.problem->message : "not loaded"));
                 continue;
@@ -184,7 +184,7 @@ TEST(AccessGroup, ReadsNeverLandInsideAnotherThreadsWrites) {
         session.store().working.macros() = MacrosOfRound(kRounds + 1);
     }
     ASSERT_TRUE(session.Apply(false));
-    ASSERT_EQ(session.ReloadFromKeyboard().kind, model::ReloadOutcome::Kind::kLoaded);
+    ASSERT_EQ(session.ReloadFromKeyboard().kind, session::ReloadOutcome::Kind::kLoaded);
     const std::vector<model::MacroRecord> last = MacrosOfRound(kRounds + 1);
     ASSERT_EQ(session.store().working.macros().size(), last.size());
     EXPECT_EQ(session.store().working.macros().front().name(), last.front().name());

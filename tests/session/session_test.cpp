@@ -85,7 +85,7 @@ class Session : public ::testing::Test {
 
 TEST_F(Session, ArrivalKeepsWhatOnlyTheProgramKnows) {
     ApplyHostOnlySetup();
-    ASSERT_EQ(keyboard().ReloadFromKeyboard().kind, model::ReloadOutcome::Kind::kLoaded);
+    ASSERT_EQ(keyboard().ReloadFromKeyboard().kind, session::ReloadOutcome::Kind::kLoaded);
 
     EXPECT_EQ(At(0, kCapsLock).type, 3);
     EXPECT_EQ(At(0, kKeyS).type, 6);
@@ -110,7 +110,7 @@ TEST_F(Session, ArrivalKeepsWhatOnlyTheProgramKnows) {
             }
         }
     });
-    ASSERT_EQ(keyboard().ReloadFromKeyboard().kind, model::ReloadOutcome::Kind::kLoaded);
+    ASSERT_EQ(keyboard().ReloadFromKeyboard().kind, session::ReloadOutcome::Kind::kLoaded);
     EXPECT_EQ(At(0, kKeyS), (AssignmentEntry{.type = 2, .value = 0x030}));
     EXPECT_FALSE(text(kKeyS));
     EXPECT_EQ(text(kCapsLock), std::u16string(u"/usr/bin/gimp"));
@@ -122,8 +122,8 @@ TEST_F(Session, ADamagedMacroAreaNeverLeadsToUploadingDefaults) {
     const KeyboardMemory applied = Memory();
     DamageTheMacroArea();
 
-    const model::ReloadOutcome outcome = keyboard().ReloadFromKeyboard();
-    EXPECT_EQ(outcome.kind, model::ReloadOutcome::Kind::kKeptWorkingFile);
+    const session::ReloadOutcome outcome = keyboard().ReloadFromKeyboard();
+    EXPECT_EQ(outcome.kind, session::ReloadOutcome::Kind::kKeptWorkingFile);
     ASSERT_TRUE(outcome.problem);
     EXPECT_EQ(outcome.problem->languageKey, "KEYBOARD_MACROS_DAMAGED");
     EXPECT_EQ(At(0, kCapsLock), (AssignmentEntry{.type = 2, .value = 0x15C}));
@@ -133,7 +133,7 @@ TEST_F(Session, ADamagedMacroAreaNeverLeadsToUploadingDefaults) {
     Set(0, kKeyD, {.type = 1});
     ASSERT_TRUE(keyboard().Apply(true));
     EXPECT_NE(Memory().keyTables, applied.keyTables);  // D changed
-    ASSERT_EQ(keyboard().ReloadFromKeyboard().kind, model::ReloadOutcome::Kind::kLoaded);
+    ASSERT_EQ(keyboard().ReloadFromKeyboard().kind, session::ReloadOutcome::Kind::kLoaded);
     EXPECT_EQ(At(0, kCapsLock), (AssignmentEntry{.type = 2, .value = 0x15C}));
     EXPECT_EQ(At(0, kKeyD).type, 1);
 }
@@ -144,8 +144,8 @@ TEST_F(Session, ADamagedMacroAreaWithoutAWorkingFileKeepsTheKeyTables) {
     std::filesystem::remove(keyboard().WorkingFile());
     DamageTheMacroArea();
 
-    const model::ReloadOutcome outcome = keyboard().ReloadFromKeyboard();
-    EXPECT_EQ(outcome.kind, model::ReloadOutcome::Kind::kKeyTablesOnly);
+    const session::ReloadOutcome outcome = keyboard().ReloadFromKeyboard();
+    EXPECT_EQ(outcome.kind, session::ReloadOutcome::Kind::kKeyTablesOnly);
     EXPECT_EQ(At(0, kCapsLock), (AssignmentEntry{.type = 2, .value = 0x15C}));
     EXPECT_TRUE(std::filesystem::exists(keyboard().WorkingFile()));  // Apply can save again
 }
@@ -254,7 +254,7 @@ TEST(SessionLanguage, MacrosWithoutANameAreNamedInTheLanguageOfTheMoment) {
     // file to keep names from uses the new text.
     data.Write("Lang0409.ini", "[TEXT]\nMACRO_NEW_PREFIX=Brand new\n");
     std::filesystem::remove(session.WorkingFile());
-    ASSERT_EQ(session.ReloadFromKeyboard().kind, model::ReloadOutcome::Kind::kLoaded);
+    ASSERT_EQ(session.ReloadFromKeyboard().kind, session::ReloadOutcome::Kind::kLoaded);
     EXPECT_EQ(session.store().working.macros().at(0).name(), u"Brand new1");
     session.Close();
 }
@@ -311,12 +311,12 @@ TEST(SessionFolders, WithoutAFolderOfTheUsersOwnNoFileIsWritten) {
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());  // where an empty folder would put the file
     Status loaded = session.LoadWorkingFile();
-    const model::ReloadOutcome reloaded = session.ReloadFromKeyboard();
+    const session::ReloadOutcome reloaded = session.ReloadFromKeyboard();
     std::filesystem::current_path(before);
 
     ASSERT_FALSE(loaded);
     EXPECT_EQ(loaded.error().code, ErrorCode::kFile);
-    EXPECT_EQ(reloaded.kind, model::ReloadOutcome::Kind::kLoaded);  // the keyboard is read
+    EXPECT_EQ(reloaded.kind, session::ReloadOutcome::Kind::kLoaded);  // the keyboard is read
     ASSERT_TRUE(reloaded.problem);
     EXPECT_EQ(reloaded.problem->message, "no home");
     EXPECT_FALSE(std::filesystem::exists(dir / "$Profile0"));
@@ -422,6 +422,30 @@ TEST_F(SetupSwitch, KeepsTheOutgoingSetupThenUploadsTheNewOneAndSwitches) {
     const auto onKeyboard = Memory();
     ASSERT_TRUE(keyboard().Restore(game));
     EXPECT_EQ(Memory().keyTables, onKeyboard.keyTables);
+}
+
+TEST_F(SetupSwitch, NotesTheFileItLoadedSoThatTheNextSwitchKeepsItsSetupThere) {
+    EXPECT_TRUE(keyboard().SelectProfile(1, hooks));
+    const PerUserPaths perUser =
+        testing::SimulatedSessionOptions(rig.dir, rig.dir / "unused.state").perUser;
+    EXPECT_EQ(model::ReadProfileListing(rig.settings, perUser).loaded, game);
+}
+
+TEST_F(SetupSwitch, ASetupOfNoListedFileIsKeptBeforeAFilesSetupReplacesIt) {
+    hooks.setupOf = [this](int) { return model::SetupChange{game, true, std::nullopt}; };
+    Set(0, kF1, {.type = 2});
+    ASSERT_TRUE(keyboard().Apply(false));
+    EXPECT_TRUE(keyboard().SelectProfile(1, hooks));
+    EXPECT_EQ(At(0, kF1), AssignmentEntry{});  // Game's setup now
+
+    ASSERT_EQ(rig.notices.size(), 1u);
+    const std::string prefix = "PROFILE_SETUP_KEPT|";
+    ASSERT_EQ(rig.notices[0].rfind(prefix, 0), 0u) << rig.notices[0];
+    const std::filesystem::path kept = rig.notices[0].substr(prefix.size());
+    EXPECT_EQ(kept.parent_path(), keyboard().WorkingFile().parent_path());
+    model::WorkingStore before;
+    ASSERT_TRUE(model::LoadStoreFile(kept, before));
+    EXPECT_EQ(before.EntryAt(0, KeySlotOfCode(kF1)).type, 2);
 }
 
 TEST_F(SetupSwitch, AFileThatWentBadIsRefusedBeforeAnythingIsAskedOrChanged) {

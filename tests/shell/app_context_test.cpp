@@ -89,7 +89,7 @@ TEST(ApplicationContext, OpensTheSimulatedKeyboardWithTheModelOnIt) {
     EXPECT_EQ(keyboard.KeyboardCount(), 1);
     // The session works in the context's folders.
     EXPECT_EQ(keyboard.WorkingFile().parent_path(), context.perUser.folder);
-    EXPECT_EQ(keyboard.ReloadFromKeyboard().kind, model::ReloadOutcome::Kind::kLoaded);
+    EXPECT_EQ(keyboard.ReloadFromKeyboard().kind, session::ReloadOutcome::Kind::kLoaded);
     EXPECT_TRUE(std::filesystem::is_regular_file(keyboard.WorkingFile()));
     EXPECT_EQ(context.Text("MAIN_CAPTION"), "Veltrano Q804 RGB");
 }
@@ -105,7 +105,7 @@ TEST(ApplicationContext, UnusableFoldersAreWarningsNotFailures) {
     ASSERT_TRUE(context.OpenKeyboard());
     context.session().StartEvents({});
     // Nothing can be kept on disk, but the keyboard still answers and nothing crashes.
-    const model::ReloadOutcome outcome = context.session().ReloadFromKeyboard();
+    const session::ReloadOutcome outcome = context.session().ReloadFromKeyboard();
     EXPECT_TRUE(outcome.problem);
     EXPECT_TRUE(context.session().store().working.hasImage());
     EXPECT_EQ(testing::ReadText(dir / "data-file"), "x");

@@ -33,6 +33,7 @@ SessionRig::SessionRig(const device::sim::SimulatedKeyboardConfig& config,
     options.timing = timing;
     options.service = std::move(created).value();
     options.simulator = keyboard;
+    options.settings = &settings;
     auto opened = session::KeyboardSession::Open(std::move(options));
     if (!opened) {
         throw std::runtime_error(opened.error().message);

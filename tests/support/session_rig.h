@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device/sim/simulated_keyboard.h"
+#include "foundation/settings.h"
 #include "session/keyboard_session.h"
 #include "tests/support/temp_dir.h"
 
@@ -19,6 +20,8 @@ struct SessionRig {
     ~SessionRig();
 
     TempDir dir;
+    // The application profile the session notes the loaded setup's file in.
+    AppProfile settings{dir / "config"};
     device::sim::SimulatedKeyboard* keyboard = nullptr;
     std::unique_ptr<session::KeyboardSession> session;
     std::vector<std::string> notices;

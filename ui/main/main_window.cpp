@@ -203,7 +203,7 @@ Status CQuorvaneDlg::BringUpDevice() {
 void CQuorvaneDlg::ReloadOnArrival() {
     // On the presence run's thread: the window stays responsive while the keyboard is read.
     session::KeyboardSession& keyboard = context_.session();
-    const model::ReloadOutcome outcome = keyboard.ReloadFromKeyboard();
+    const session::ReloadOutcome outcome = keyboard.ReloadFromKeyboard();
     if (outcome.problem) {
         const Error problem = *outcome.problem;
         Log("reload: " + problem.message);
@@ -338,9 +338,10 @@ void CQuorvaneDlg::OnProfileRefresh() {
     const int profile = context_.session().CachedProfile();
     keyboard_->UpdateProfileButtons(profile);
     RefreshKeyLooks();
-    applyPending_ = false;
+    // Settings whose upload was cut short and could not be finished wait for Apply.
+    applyPending_ = context_.session().WorkingFileNotOnKeyboard();
     ++changeCount_;  // an Apply running now ends with nothing of its own left pending
-    SetApplyEnabled(false);
+    SetApplyEnabled(applyPending_);
     RebuildProfileMenu();
 }
 

@@ -147,10 +147,6 @@ bool CQuorvaneDlg::SelectProfile(int profile) {
     };
     hooks.runLong = [this](const std::function<Status()>& work) { return RunJobAndWait(work); };
     hooks.setupLoaded = [this](const std::filesystem::path& file, const Status& uploaded) {
-        if (Status kept = model::WriteLoadedProfileFile(context_.appProfile, file); !kept) {
-            context_.log.Warn("the profile file in use could not be noted: " +
-                              kept.error().message);
-        }
         Log("profile file " + file.string() + (uploaded ? " loaded" : " loaded, upload failed"));
         RefreshKeyLooks();
         // A setup the keyboard did not take stays pending, so Apply can retry it.

@@ -1,5 +1,7 @@
-// The model against the simulated keyboard: current profile, uploads, exports, restores and
-// profile switches, each checked in the keyboard's memory.
+// The session's exchanges with the simulated keyboard: current profile, uploads, reads and
+// exports, each checked in the keyboard's memory.
+
+#include "session/keyboard_io.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +9,10 @@
 #include <vector>
 
 #include "common/byte_io.h"
-#include "model/current_profile.h"
 #include "model/macro_area.h"
 #include "model/profile_file.h"
 #include "model/profiles.h"
-#include "model/upload.h"
+#include "session/working_file.h"
 #include "tests/support/keyboard_rig.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,6 +21,14 @@ namespace {
 
 using device::sim::KeyboardMemory;
 using device::sim::SimulatedKeyboardConfig;
+using session::ExportKeyboardToFile;
+using session::ProfileContext;
+using session::ReadCurrentProfile;
+using session::ReadKeyboardBasics;
+using session::ReloadFromKeyboard;
+using session::ReloadOutcome;
+using session::UploadKeyTables;
+using session::WriteCurrentProfile;
 
 struct Shown {
     std::string key;
@@ -67,6 +76,19 @@ class KeyboardSync : public ::testing::Test {
                               }};
     }
 
+    // The working store's snapshot uploaded with the key tables of these profiles.
+    Status Upload(std::initializer_list<int> profiles = {0, 1, 2}) {
+        {
+            auto lock = store.working.Lock();
+            auto snapshotLock = store.snapshot.Lock();
+            if (!store.TakeUploadSnapshot()) {
+                return Error{"no memory", ErrorCode::kOutOfMemory};
+            }
+        }
+        const std::vector<int> list(profiles);
+        return UploadKeyTables(store.snapshot, *rig.engine, state, list, show);
+    }
+
     testing::TempDir dir;
     testing::KeyboardRig rig;
     AssignmentStore store;
@@ -98,32 +120,32 @@ TEST_F(KeyboardSync, ArrivalReadsTheFactoryTableAndCapacity) {
 
 TEST_F(KeyboardSync, CurrentProfileIsReadOnceAndWrittenThrough) {
     std::atomic<int> cache{-1};
-    EXPECT_EQ(CurrentProfile(*rig.engine, cache), 0);
+    EXPECT_EQ(ReadCurrentProfile(*rig.engine, cache), 0);
     const std::size_t requests = rig.keyboard->RequestCount();
-    EXPECT_EQ(CurrentProfile(*rig.engine, cache), 0);
+    EXPECT_EQ(ReadCurrentProfile(*rig.engine, cache), 0);
     EXPECT_EQ(rig.keyboard->RequestCount(), requests);  // cached
 
-    EXPECT_EQ(SetCurrentProfile(*rig.engine, cache, -1), 0);
-    EXPECT_EQ(SetCurrentProfile(*rig.engine, cache, 3), 0);
+    EXPECT_EQ(WriteCurrentProfile(*rig.engine, cache, -1), 0);
+    EXPECT_EQ(WriteCurrentProfile(*rig.engine, cache, 3), 0);
     EXPECT_EQ(rig.keyboard->RequestCount(), requests);  // neither read nor wrote
 
-    EXPECT_EQ(SetCurrentProfile(*rig.engine, cache, 2), 1);
+    EXPECT_EQ(WriteCurrentProfile(*rig.engine, cache, 2), 1);
     EXPECT_EQ(cache.load(), 2);
     EXPECT_EQ(Memory().CurrentProfile(), 2);
 
     rig.keyboard->AnswerStatus(0xFE, 3);  // the write is refused three times
     rig.keyboard->ModifyMemory([](KeyboardMemory&) {});
     std::atomic<int> other{-1};
-    EXPECT_EQ(SetCurrentProfile(*rig.engine, other, 1), -103);
+    EXPECT_EQ(WriteCurrentProfile(*rig.engine, other, 1), -103);
     EXPECT_EQ(other.load(), -1);
 }
 
-TEST_F(KeyboardSync, ApplyWritesTheCurrentProfileOnly) {
+TEST_F(KeyboardSync, AnUploadWritesTheProfilesItIsGiven) {
     state.currentProfile = 1;
     store.working.SetEntry(1, KeySlotOfCode(0x03A), {.type = 2, .value = 0x15C});
     store.working.SetEntry(0, KeySlotOfCode(0x03A), {.type = 1});
     store.working.macros() = {Macro(4, u"hi")};
-    ASSERT_TRUE(ApplyToKeyboard(store, *rig.engine, state, false, show));
+    ASSERT_TRUE(Upload({1}));
     EXPECT_EQ(KeyboardRecord(1, 0x03A), (DeviceKeyRecord{0x02, 0x01, 0x80}));
     EXPECT_EQ(KeyboardRecord(0, 0x03A),
               ReadDeviceKeyRecord(Memory().factoryKeyTable, PositionOf(0x03A) * 3u));
@@ -141,7 +163,7 @@ TEST_F(KeyboardSync, MacroCapacityDecidesNamesAndRefusals) {
     const std::vector<std::uint8_t> before = Memory().macroArea;
 
     state.macroCapacity = static_cast<unsigned>(sizes.withoutNames - 1);
-    Status refused = ApplyToKeyboard(store, *rig.engine, state, true, show);
+    Status refused = Upload();
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code, ErrorCode::kRefused);
     EXPECT_EQ(refused.error().languageKey, "EXTRA_MACRO_TOO_LONG");
@@ -149,13 +171,13 @@ TEST_F(KeyboardSync, MacroCapacityDecidesNamesAndRefusals) {
     EXPECT_EQ(Memory().macroArea, before);
 
     state.macroCapacity = static_cast<unsigned>(sizes.withoutNames);
-    EXPECT_TRUE(ApplyToKeyboard(store, *rig.engine, state, true, show));
+    EXPECT_TRUE(Upload());
     EXPECT_EQ(shown, (std::vector<Shown>{{"EXTRA_PROFILE_SPACE_TIGHT", ""}}));
     EXPECT_EQ(ReadU16(Memory().macroArea, 6), 0);  // written without names
 
     state.macroCapacity = 0;  // settings never read: even no macros do not fit
     store.working.macros().clear();
-    refused = ApplyToKeyboard(store, *rig.engine, state, true, show);
+    refused = Upload();
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().languageKey, "EXTRA_MACRO_TOO_LONG");
 }
@@ -163,14 +185,14 @@ TEST_F(KeyboardSync, MacroCapacityDecidesNamesAndRefusals) {
 TEST_F(KeyboardSync, AFailedStepFailsTheUpload) {
     store.working.SetEntry(0, KeySlotOfCode(0x01E), {.type = 1});
     rig.keyboard->UnplugAfter(3);  // begin, the macro area, the first key table's first chunk
-    Status failed = ApplyToKeyboard(store, *rig.engine, state, true, show);
+    Status failed = Upload();
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().code, ErrorCode::kNoKeyboard);
     EXPECT_NE(failed.error().message.find("key table of profile 1"), std::string::npos)
         << failed.error().message;  // the failing step
 }
 
-TEST_F(KeyboardSync, ExportThenRestoreGivesBackTheAssignments) {
+TEST_F(KeyboardSync, UploadThenExportGivesBackTheAssignments) {
     store.working.macros() = {Macro(7, u"first"), Macro(3, u"second")};
     store.working.SetEntry(0, KeySlotOfCode(0x03A), {.type = 2, .value = 0x15C});
     store.working.SetEntry(1, KeySlotOfCode(0x01E), {.type = 7, .value = 1});
@@ -180,9 +202,8 @@ TEST_F(KeyboardSync, ExportThenRestoreGivesBackTheAssignments) {
     const auto original = dir / "original.fwc";
     ASSERT_TRUE(SaveStoreFile(original, store.working));
 
-    ProfileContext context = Context();
-    ASSERT_TRUE(EnsurePerUserFolder(context.paths, context.userModeTemplate));
-    ASSERT_TRUE(RestoreFromFile(context, original));
+    ASSERT_TRUE(LoadStoreFile(original, store.working));
+    ASSERT_TRUE(Upload());
     EXPECT_TRUE(shown.empty());
 
     const auto backup = dir / "backup.fwc";
@@ -214,7 +235,7 @@ TEST_F(KeyboardSync, ExportOfAnAreaWithoutItsMarkHasNoMacros) {
 
 TEST_F(KeyboardSync, ExportOfADamagedAreaIsAnErrorAndKeepsTheOldFile) {
     store.working.macros() = {Macro(1, u"m")};
-    ASSERT_TRUE(ApplyToKeyboard(store, *rig.engine, state, true, show));
+    ASSERT_TRUE(Upload());
     const auto path = dir / "export.fwc";
     ASSERT_TRUE(ExportKeyboardToFile(*rig.engine, state, path, u"M"));
     const std::string good = testing::ReadText(path);
@@ -224,35 +245,6 @@ TEST_F(KeyboardSync, ExportOfADamagedAreaIsAnErrorAndKeepsTheOldFile) {
     EXPECT_FALSE(exported);
     EXPECT_NE(exported.error().message.find("damaged"), std::string::npos);
     EXPECT_EQ(testing::ReadText(path), good);
-}
-
-TEST_F(KeyboardSync, CorruptRestoreChangesNothing) {
-    ProfileContext context = Context();
-    ASSERT_TRUE(EnsurePerUserFolder(context.paths, context.userModeTemplate));
-    ASSERT_EQ(ReloadFromKeyboard(context).kind, ReloadOutcome::Kind::kLoaded);
-    const std::string workingFile = testing::ReadText(ProfileFilePath(context.paths, 0));
-    const KeyboardMemory before = Memory();
-    store.working.SetEntry(0, 5, {.type = 1});
-
-    const StoreImage image = NewDefaultImage();
-    std::vector<std::uint8_t> bytes(image.bytes().begin(), image.bytes().end());
-    bytes[31] ^= 1;  // checksum
-    const auto bad = dir.Write("bad.fwc", std::string(bytes.begin(), bytes.end()));
-    Status restored = RestoreFromFile(context, bad);
-    ASSERT_FALSE(restored);
-    EXPECT_EQ(restored.error().code, ErrorCode::kRefused);
-    EXPECT_EQ(restored.error().languageKey, "MAIN_PROMPT_INPORT");
-    EXPECT_EQ(shown, (std::vector<Shown>{{"PROFILE_FORMAT_ERROR", bad.string()}}));
-
-    shown.clear();
-    restored = RestoreFromFile(context, dir.Write("short.fwc", "tiny"));
-    ASSERT_FALSE(restored);
-    EXPECT_EQ(restored.error().languageKey, "MAIN_PROMPT_INPORT");
-    EXPECT_TRUE(shown.empty());
-
-    EXPECT_EQ(Memory(), before);
-    EXPECT_EQ(testing::ReadText(ProfileFilePath(context.paths, 0)), workingFile);
-    EXPECT_EQ(store.working.EntryAt(0, 5).type, 1);
 }
 
 TEST_F(KeyboardSync, ReloadWithoutAKeyboardInstallsADefaultStore) {

@@ -46,22 +46,25 @@ constexpr std::string_view kMacroHelp =
     "Import and delete save the working configuration and write it to the keyboard, as\n"
     "Apply does. 'q804ctl assign KEY macro:ID[:LOOPS]' gives a key the macro.\n"
     "\n"
-    "The text format: a 'name = ...' line, then one action per line: the key as\n"
-    "'q804ctl keys' lists it (or Left Button, Right Button, Middle Button), down or up,\n"
-    "and the delay in ms until the next action; '#' starts a comment. For example:\n"
+    "The text format: a 'name = ...' line, a 'loops = N' line with the loop count (1-255),\n"
+    "then one action per line: the key as 'q804ctl keys' lists it (or Left Button, Right\n"
+    "Button, Middle Button), down or up, and the delay in ms until the next action; '#'\n"
+    "starts a comment. For example:\n"
     "\n"
     "  name = \"Copy\"\n"
+    "  loops = 2\n"
     "  Ctrl down 20\n"
     "  C down 20\n"
     "  C up 20\n"
     "  Ctrl up 0\n"
     "\n"
-    "The JSON format: {\"name\": \"...\", \"actions\": [{\"key\": \"NAME\", \"event\": "
-    "\"down\"|\"up\",\n"
-    "\"delay_ms\": N}, ...]}. Import takes either. Delays are rounded down to steps of 10 ms\n"
-    "and at most 40000; a macro has at most 2000 actions and a name of at most 249\n"
-    "characters; there are at most 100 macros. An unknown key, a key the keyboard cannot\n"
-    "play or a malformed line is refused with its line number, and nothing is changed.\n"
+    "The JSON format: {\"name\": \"...\", \"loops\": N, \"actions\": [{\"key\": \"NAME\",\n"
+    "\"event\": \"down\"|\"up\", \"delay_ms\": N}, ...]}. Import takes either. Without a\n"
+    "loop count (files written before it was kept) a new macro plays once and a replaced one\n"
+    "keeps its own. Delays are rounded down to steps of 10 ms and at most 40000; a macro has\n"
+    "at most 2000 actions and a name of at most 249 characters; there are at most 100\n"
+    "macros. An unknown key, a key the keyboard cannot play, a loop count outside 1-255 or\n"
+    "a malformed line is refused with its line number, and nothing is changed.\n"
     "\n";
 
 constexpr OptionSpec kListOptions[] = {{"help", false}, {"json", false}};
@@ -235,8 +238,9 @@ int RunMacroExport(CliContext& context, std::span<const std::string> args) {
         return NoSuchMacro(context, "macro export", *id);
     }
     const editor::MacroChoice& macro = session.macros.macros()[*position];
-    const std::string content = parsed->Has("json") ? MacroFileJson(macro.name, macro.actions)
-                                                    : MacroFileText(macro.name, macro.actions);
+    const std::string content = parsed->Has("json")
+                                    ? MacroFileJson(macro.name, macro.loopCount, macro.actions)
+                                    : MacroFileText(macro.name, macro.loopCount, macro.actions);
     if (!toFile) {
         context.out() << content;
         return kExitOk;
@@ -331,6 +335,10 @@ int RunMacroImport(CliContext& context, std::span<const std::string> args) {
         position = added.value();
     }
     session.macros.SetActions(position, std::move(file.actions));
+    // Like the name: a file that does not say leaves a replaced macro's count as it was.
+    if (file.loopCount) {
+        session.macros.SetLoopCount(position, *file.loopCount);
+    }
     if (Status fits = session.Fits(); !fits) {
         return Refuse(context, "macro import", fits.error());
     }

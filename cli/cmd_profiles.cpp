@@ -4,6 +4,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
@@ -19,13 +21,16 @@ namespace {
 constexpr std::string_view kProfilesHelp =
     "Usage: q804ctl [--simulate[=STATE_FILE]] profiles [--json]\n"
     "\n"
-    "Lists the profile files of the configurator's profile manager in its order; the first\n"
-    "three stand for the keyboard's profiles 1 to 3. The file of the keyboard's current\n"
-    "profile is the active one. When the keyboard cannot be asked (none is connected, or the\n"
-    "configurator holds it) no file is active and standard error says why; the list is\n"
-    "printed all the same.\n"
+    "Lists the profile files of the configurator's profile manager in its order, named as\n"
+    "the window's profile menu names them; the first three stand for the keyboard's profiles\n"
+    "1 to 3. The row of the keyboard's current profile is the active one (*) when its file\n"
+    "is the one whose setup the keyboard holds: the file last loaded onto it, or else the\n"
+    "working file. A file that is missing, cannot be read or is damaged says so. When the\n"
+    "keyboard cannot be asked (none is connected, or the configurator holds it) no file is\n"
+    "active and standard error says why; the list is printed all the same.\n"
     "\n"
-    "  --json  one line of JSON for scripts: [{\"name\", \"path\", \"active\"}, ...]\n"
+    "  --json  one line of JSON for scripts: [{\"name\", \"path\", \"active\", \"state\"},\n"
+    "          ...], state \"ok\", \"missing\", \"unreadable\" or \"damaged\"\n"
     "\n";
 
 constexpr OptionSpec kProfilesOptions[] = {{"help", false}, {"json", false}};
@@ -47,18 +52,41 @@ std::optional<int> CurrentProfileOrWhy(CliContext& context) {
     return std::nullopt;
 }
 
-std::string StateText(model::ProfileFileState state) {
+std::string_view StateWord(model::ProfileFileState state) {
     switch (state) {
         case model::ProfileFileState::kMissing:
-            return " (missing)";
+            return "missing";
         case model::ProfileFileState::kUnreadable:
-            return " (cannot be read)";
+            return "unreadable";
         case model::ProfileFileState::kDamaged:
-            return " (damaged)";
+            return "damaged";
         case model::ProfileFileState::kUsable:
             break;
     }
-    return {};
+    return "ok";
+}
+
+// One row as the window's profile menu shows it.
+struct ShownRow {
+    std::string name;
+    model::ProfileFileState state = model::ProfileFileState::kUsable;
+    bool active = false;
+};
+
+ShownRow ShowRow(CliContext& context, const model::ProfileListing& listing, int row,
+                 std::optional<int> current, const std::filesystem::path& working) {
+    const std::filesystem::path& file = listing.rows[static_cast<std::size_t>(row)];
+    ShownRow shown;
+    const std::string_view nameKey = model::ProfileRowNameKey(file, row, working);
+    shown.name =
+        nameKey.empty() ? model::ProfileRowName(file) : context.Language().LangText(nameKey);
+    // The working file stands for whatever the keyboard holds; other files may have gone or
+    // been damaged since they were listed.
+    if (!model::SameProfileFile(file, working)) {
+        shown.state = model::CheckProfileFile(file);
+    }
+    shown.active = current && model::ProfileRowActive(listing, row, *current, working);
+    return shown;
 }
 
 }  // namespace
@@ -77,19 +105,21 @@ int RunProfiles(CliContext& context, std::span<const std::string> args) {
     const model::ProfileListing listing =
         model::ReadProfileListing(context.AppSettings(), context.perUserPaths());
     const std::optional<int> current = CurrentProfileOrWhy(context);
-    auto active = [&](std::size_t row) {
-        return current && static_cast<std::size_t>(*current) == row;
-    };
+    const std::filesystem::path working = model::ProfileFilePath(context.perUserPaths(), 0);
+    std::vector<ShownRow> rows;
+    for (std::size_t row = 0; row < listing.rows.size(); ++row) {
+        rows.push_back(ShowRow(context, listing, static_cast<int>(row), current, working));
+    }
 
     if (parsed->Has("json")) {
         JsonWriter json;
         json.BeginArray();
-        for (std::size_t row = 0; row < listing.rows.size(); ++row) {
-            const std::filesystem::path& file = listing.rows[row];
+        for (std::size_t row = 0; row < rows.size(); ++row) {
             json.BeginObject();
-            json.Key("name").String(model::ProfileRowName(file));
-            json.Key("path").String(file.string());
-            json.Key("active").Bool(active(row));
+            json.Key("name").String(rows[row].name);
+            json.Key("path").String(listing.rows[row].string());
+            json.Key("active").Bool(rows[row].active);
+            json.Key("state").String(StateWord(rows[row].state));
             json.EndObject();
         }
         json.EndArray();
@@ -98,18 +128,15 @@ int RunProfiles(CliContext& context, std::span<const std::string> args) {
     }
 
     std::ostream& out = context.out();
-    if (listing.rows.empty()) {
+    if (rows.empty()) {
         out << "No profile files are listed.\n";
         return kExitOk;
     }
-    const std::filesystem::path working = model::ProfileFilePath(context.perUserPaths(), 0);
-    for (std::size_t row = 0; row < listing.rows.size(); ++row) {
-        const std::filesystem::path& file = listing.rows[row];
-        const std::string state = model::SameProfileFile(file, working)
-                                      ? std::string()
-                                      : StateText(model::CheckProfileFile(file));
-        out << (active(row) ? "* " : "  ") << row + 1 << "  " << model::ProfileRowName(file) << "  "
-            << file.string() << state
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const std::string_view mark = model::ProfileStateMark(rows[row].state);
+        out << (rows[row].active ? "* " : "  ") << row + 1 << "  " << rows[row].name << "  "
+            << listing.rows[row].string()
+            << (mark.empty() ? std::string() : " " + context.Language().LangText(mark))
             << (IsProfileIndex(static_cast<int>(row)) ? "" : "  (no keyboard profile)") << '\n';
     }
     return kExitOk;

@@ -172,13 +172,13 @@ Status ReadNameLine(MacroFile& file, std::string_view value, int line) {
     return SetName(file, quoted.value().text, line);
 }
 
-// Whether a line is the name line; its value goes to `value`.
-bool IsNameLine(std::string_view line, std::string_view& value) {
+// Whether a line is the "word = value" line of a setting; its value goes to `value`.
+bool IsSettingLine(std::string_view line, std::string_view word, std::string_view& value) {
     line = Trim(line);
-    if (line.size() < 4 || !SameLetters(line.substr(0, 4), "name")) {
+    if (line.size() < word.size() || !SameLetters(line.substr(0, word.size()), word)) {
         return false;
     }
-    const std::string_view rest = Trim(line.substr(4));
+    const std::string_view rest = Trim(line.substr(word.size()));
     if (rest.empty() || rest.front() != '=') {
         return false;
     }
@@ -186,9 +186,30 @@ bool IsNameLine(std::string_view line, std::string_view& value) {
     return true;
 }
 
+std::string LoopRange() {
+    return std::to_string(editor::kMinLoopCount) + "-" + std::to_string(editor::kMaxLoopCount);
+}
+
+std::optional<std::uint8_t> LoopCountOf(std::string_view text) {
+    const std::optional<int> count = NumberIn(text, editor::kMinLoopCount, editor::kMaxLoopCount);
+    return count ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*count)) : std::nullopt;
+}
+
+// "loops = N", a comment allowed after the number.
+Status ReadLoopsLine(MacroFile& file, std::string_view value, int line) {
+    const std::string_view number = Trim(value.substr(0, value.find('#')));
+    file.loopCount = LoopCountOf(number);
+    if (!file.loopCount) {
+        return LineError(
+            line, "the loop count '" + Shown(number) + "' is not a whole number " + LoopRange());
+    }
+    return Status::Ok();
+}
+
 Result<MacroFile> ReadText(std::string_view content) {
     MacroFile file;
     bool named = false;
+    bool looped = false;
     int line = 0;
     std::size_t at = 0;
     while (at < content.size()) {
@@ -200,16 +221,32 @@ Result<MacroFile> ReadText(std::string_view content) {
         const std::string_view text = content.substr(at, end - at);
         at = end + 1;
 
-        std::string_view nameValue;
-        if (IsNameLine(text, nameValue)) {
+        std::string_view value;
+        if (IsSettingLine(text, "name", value)) {
             if (named) {
                 return LineError(line, "a second name line");
             }
             if (!file.actions.empty()) {
                 return LineError(line, "the name line comes before the actions");
             }
+            if (looped) {
+                return LineError(line, "the name line comes before the loops line");
+            }
             named = true;
-            if (Status read = ReadNameLine(file, nameValue, line); !read) {
+            if (Status read = ReadNameLine(file, value, line); !read) {
+                return read.error();
+            }
+            continue;
+        }
+        if (IsSettingLine(text, "loops", value)) {
+            if (looped) {
+                return LineError(line, "a second loops line");
+            }
+            if (!file.actions.empty()) {
+                return LineError(line, "the loops line comes before the actions");
+            }
+            looped = true;
+            if (Status read = ReadLoopsLine(file, value, line); !read) {
                 return read.error();
             }
             continue;
@@ -297,12 +334,14 @@ Result<MacroFile> ReadJson(std::string_view content) {
     }
     const JsonValue& root = parsed.value();
     MacroFile file;
-    if (Status known = CheckMembers(root, {"name", "actions"}, "a macro has name and actions");
+    if (Status known =
+            CheckMembers(root, {"name", "loops", "actions"}, "a macro has name, loops and actions");
         !known) {
         return known.error();
     }
     Error error;
     const JsonValue* name = Typed(root, "name", JsonValue::Kind::kString, error);
+    const JsonValue* loops = Typed(root, "loops", JsonValue::Kind::kNumber, error);
     const JsonValue* actions = Typed(root, "actions", JsonValue::Kind::kArray, error);
     if (!error.message.empty()) {
         return error;
@@ -313,6 +352,13 @@ Result<MacroFile> ReadJson(std::string_view content) {
     if (name != nullptr) {
         if (Status set = SetName(file, name->text, name->line); !set) {
             return set.error();
+        }
+    }
+    if (loops != nullptr) {
+        file.loopCount = LoopCountOf(loops->text);
+        if (!file.loopCount) {
+            return LineError(loops->line, "'loops' must be a whole number " + LoopRange() +
+                                              ", not " + Shown(loops->text));
         }
     }
     if (actions != nullptr) {
@@ -353,11 +399,12 @@ std::string KeyNameForFile(KeyCode code) {
     return hex;
 }
 
-std::string MacroFileText(std::u16string_view name, std::span<const MacroAction> actions) {
+std::string MacroFileText(std::u16string_view name, std::uint8_t loopCount,
+                          std::span<const MacroAction> actions) {
     std::string text =
         "# Veltrano Q804 macro: KEY down|up DELAY_MS (the wait before the next "
         "action)\nname = " +
-        JsonQuote(Utf16ToUtf8(name)) + "\n";
+        JsonQuote(Utf16ToUtf8(name)) + "\nloops = " + std::to_string(loopCount) + "\n";
     for (const MacroAction& action : actions) {
         text += KeyNameForFile(action.code) + " " + std::string(EventName(action)) + " " +
                 std::to_string(action.delayMs) + "\n";
@@ -365,9 +412,16 @@ std::string MacroFileText(std::u16string_view name, std::span<const MacroAction>
     return text;
 }
 
-std::string MacroFileJson(std::u16string_view name, std::span<const MacroAction> actions) {
+std::string MacroFileJson(std::u16string_view name, std::uint8_t loopCount,
+                          std::span<const MacroAction> actions) {
     JsonWriter json;
-    json.BeginObject().Key("name").String(Utf16ToUtf8(name)).Key("actions").BeginArray();
+    json.BeginObject()
+        .Key("name")
+        .String(Utf16ToUtf8(name))
+        .Key("loops")
+        .Number(loopCount)
+        .Key("actions")
+        .BeginArray();
     for (const MacroAction& action : actions) {
         json.BeginObject()
             .Key("key")

@@ -1,7 +1,7 @@
 // Macro files are kept in version control and shared, and `q804ctl macro import` reads them in
 // either format. Whatever a file holds, a macro that reads must write back in both formats
-// and read again as the same macro with nothing left to clamp, and writing what was read
-// again must give the same file.
+// and read again as the same macro (name, loop count and actions) with nothing left to
+// clamp, and writing what was read again must give the same file.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,21 +15,28 @@ namespace {
 
 using q804::cli::MacroFile;
 
-using Writer = std::string (*)(std::u16string_view, std::span<const q804::model::MacroAction>);
+using Writer = std::string (*)(std::u16string_view, std::uint8_t,
+                               std::span<const q804::model::MacroAction>);
+
+// A file without a loop count gives a new macro the count 1.
+std::uint8_t LoopCountOf(const MacroFile& macro) {
+    return macro.loopCount.value_or(1);
+}
 
 void CheckWrittenAndReadAgain(const MacroFile& macro, Writer write) {
     const std::u16string name = macro.name.value_or(u"");
-    const std::string written = write(name, macro.actions);
+    const std::string written = write(name, LoopCountOf(macro), macro.actions);
     auto again = q804::cli::ReadMacroFile(written);
     if (!again) {
         __builtin_trap();  // what the program writes it must read
     }
     const MacroFile& reread = again.value();
+    // What is written always says its loop count.
     if (reread.actions != macro.actions || reread.name.value_or(u"") != name ||
-        !reread.clampedLines.empty()) {
+        reread.loopCount != LoopCountOf(macro) || !reread.clampedLines.empty()) {
         __builtin_trap();
     }
-    if (write(reread.name.value_or(u""), reread.actions) != written) {
+    if (write(reread.name.value_or(u""), LoopCountOf(reread), reread.actions) != written) {
         __builtin_trap();
     }
 }
@@ -43,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const MacroFile& macro = read.value();
-    if (!q804::model::editor::CheckActionCount(macro.actions.size())) {
+    namespace editor = q804::model::editor;
+    if (!editor::CheckActionCount(macro.actions.size()) ||
+        (macro.loopCount &&
+         (*macro.loopCount < editor::kMinLoopCount || *macro.loopCount > editor::kMaxLoopCount))) {
         __builtin_trap();  // the editor's limits hold for whatever was read
     }
     CheckWrittenAndReadAgain(macro, &q804::cli::MacroFileText);

@@ -263,11 +263,17 @@ int main(int argc, char** argv) {
                                            {.delayMs = 50, .code = 0x02E},
                                            {.delayMs = 50, .code = 0x02E, .release = 1},
                                            {.delayMs = 0, .code = 0x01D, .release = 1}};
-    Write(root / "macro_file" / "copy.macro", q804::cli::MacroFileText(u"Copy", copy));
-    Write(root / "macro_file" / "copy.json", q804::cli::MacroFileJson(u"Copy \"quoted\"", copy));
+    Write(root / "macro_file" / "copy.macro", q804::cli::MacroFileText(u"Copy", 3, copy));
+    Write(root / "macro_file" / "copy.json",
+          q804::cli::MacroFileJson(u"Copy \"quoted\"", 255, copy));
     Write(root / "macro_file" / "by_hand.macro",
-          "# typed by hand\nname = Greeting  # a comment\nLeft Shift down 10\nH down 40010\n"
-          "H up 0\nLeft Shift up 0\n0x1E down 10\nLeft Button down 5\nLeft Button up 0\n");
+          "# typed by hand\nname = Greeting  # a comment\nloops = 7 # seven times\n"
+          "Left Shift down 10\nH down 40010\nH up 0\nLeft Shift up 0\n0x1E down 10\n"
+          "Left Button down 5\nLeft Button up 0\n");
+    // Written before the loop count was kept.
+    Write(root / "macro_file" / "no_loops.json",
+          "{\"name\": \"old\", \"actions\": [{\"key\": \"A\", \"event\": \"down\", "
+          "\"delay_ms\": 10}]}");
 
     // The user-mode template as shipped, and a file the program edited, each followed by the
     // four bytes that choose the change.

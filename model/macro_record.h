@@ -17,6 +17,9 @@ inline constexpr std::size_t kMacroNameUnits = 250;  // UTF-16 units including t
 inline constexpr std::size_t kMacroNameMaxChars = 249;
 inline constexpr std::size_t kMacroMaxActions = 2000;
 inline constexpr std::size_t kMacroActionSize = 8;
+// Ids run 1-100, one per macro: Macro entries name their macro by it.
+inline constexpr std::uint16_t kMinMacroId = 1;
+inline constexpr std::uint16_t kMaxMacroId = 100;
 
 namespace macro {
 inline constexpr std::size_t kName = 0;           // 250 x u16

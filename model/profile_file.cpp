@@ -42,6 +42,46 @@ bool ProfileHeaderIsValid(std::span<const std::uint8_t> bytes, std::uint64_t fil
            bytes[header::kChecksum] == static_cast<std::uint8_t>(sum & 0xFF) && fileSize >= total;
 }
 
+Status CheckMacroIds(std::span<const std::uint16_t> ids) {
+    // The place (1 for the first macro) that took each id.
+    std::array<std::size_t, kMaxMacroId + 1> takenBy{};
+    for (std::size_t m = 0; m < ids.size(); ++m) {
+        const std::uint16_t id = ids[m];
+        const std::string macroAt = "macro " + std::to_string(m + 1) + " of the file";
+        if (id < kMinMacroId || id > kMaxMacroId) {
+            return Error{macroAt + " has the id " + std::to_string(id) + "; a macro id is " +
+                             std::to_string(kMinMacroId) + "-" + std::to_string(kMaxMacroId),
+                         ErrorCode::kRefused};
+        }
+        if (takenBy[id] != 0) {
+            return Error{macroAt + " has the id " + std::to_string(id) + " of macro " +
+                             std::to_string(takenBy[id]),
+                         ErrorCode::kRefused};
+        }
+        takenBy[id] = m + 1;
+    }
+    return Status::Ok();
+}
+
+namespace {
+
+// The ids of the file's macros, read where each record keeps it; nothing when the file
+// cannot give them.
+std::optional<std::vector<std::uint16_t>> ReadMacroIds(int fd, std::size_t macroCount) {
+    std::vector<std::uint16_t> ids;
+    for (std::size_t m = 0; m < macroCount; ++m) {
+        std::array<std::uint8_t, 2> id{};
+        if (::pread(fd, id.data(), id.size(), static_cast<off_t>(MacroIdOffsetInFile(m))) !=
+            static_cast<ssize_t>(id.size())) {
+            return std::nullopt;
+        }
+        ids.push_back(ReadU16(id, 0));
+    }
+    return ids;
+}
+
+}  // namespace
+
 int ValidateProfileFile(const std::filesystem::path& path,
                         const FormatErrorReporter& reportFormatError) {
     struct stat info {};
@@ -61,11 +101,20 @@ int ValidateProfileFile(const std::filesystem::path& path,
     }
     std::vector<std::uint8_t> head(kStoreHeaderSize);
     const ssize_t got = ::read(fd, head.data(), head.size());
-    ::close(fd);
     if (got != static_cast<ssize_t>(head.size())) {
+        ::close(fd);
         return kProfileUnreadable;
     }
-    if (!ProfileHeaderIsValid(head, size)) {
+    const bool headerValid = ProfileHeaderIsValid(head, size);
+    std::optional<std::vector<std::uint16_t>> ids;
+    if (headerValid) {
+        ids = ReadMacroIds(fd, ReadU16(head, header::kMacroCount));
+    }
+    ::close(fd);
+    if (headerValid && !ids) {
+        return kProfileUnreadable;
+    }
+    if (!headerValid || !CheckMacroIds(*ids)) {
         if (reportFormatError) {
             reportFormatError(path);
         }
@@ -164,10 +213,15 @@ Result<LoadedStore> ReadStore(StoreSource& source, const std::string& name) {
             return formatError(kEndsEarly);
         }
         loaded.macros.resize(macroCount);
+        std::vector<std::uint16_t> ids;
         for (MacroRecord& macro : loaded.macros) {
             if (auto read = source.Read(macro.bytes()); !read) {
                 return read.error();
             }
+            ids.push_back(macro.id());
+        }
+        if (Status unique = CheckMacroIds(ids); !unique) {
+            return formatError(unique.error().message);
         }
         std::vector<std::uint8_t> area(static_cast<std::size_t>(stringBytes));
         if (auto read = source.Read(area); !read) {

@@ -24,11 +24,24 @@ inline constexpr int kProfileNoMemory = -3;
 // Called when a file's header is wrong, with the file's path, before the result is returned.
 using FormatErrorReporter = std::function<void(const std::filesystem::path& path)>;
 
-// 1 valid, 0 invalid or missing, -2 cannot be opened, -3 out of memory. Only the header and
-// the file's length are read. Besides the header checks, a file shorter than the size its
-// header announces is invalid: loading it would read past its end.
+// 1 valid, 0 invalid or missing, -2 cannot be opened, -3 out of memory. Only the header, the
+// macros' ids and the file's length are read. Besides the header checks, a file shorter than
+// the size its header announces is invalid (loading it would read past its end), and so is
+// one whose macro ids fail CheckMacroIds.
 int ValidateProfileFile(const std::filesystem::path& path,
                         const FormatErrorReporter& reportFormatError = nullptr);
+
+// Where the id of the macro record at a position lies in a profile file.
+constexpr std::uint64_t MacroIdOffsetInFile(std::size_t position) {
+    return kStoreImageSize + static_cast<std::uint64_t>(position) * kMacroRecordSize + macro::kId;
+}
+
+// Ok when every macro has an id from 1 to 100 that no other has; otherwise the error naming
+// the macro (by its place in the file, 1 for the first). Such a file is damaged: keys name
+// their macros by id, so one of two macros that share an id is never played, and one with
+// an id outside the range can be neither named, exported nor deleted. Numbering them anew
+// would change, unseen, which macro a key plays.
+Status CheckMacroIds(std::span<const std::uint16_t> ids);
 
 // The content of a profile file, ready to be installed in the working store.
 struct LoadedStore {
@@ -43,7 +56,8 @@ struct LoadedStore {
 // every header check and is at least as long as its header announces.
 bool ProfileHeaderIsValid(std::span<const std::uint8_t> header, std::uint64_t fileSize);
 
-// Reads a profile file. A short or unreadable file is an error and nothing is returned.
+// Reads a profile file. A short or unreadable file, or one whose macro ids fail
+// CheckMacroIds, is an error and nothing is returned.
 Result<LoadedStore> ReadStoreFile(const std::filesystem::path& path);
 // The same on the file's bytes.
 Result<LoadedStore> ParseStoreFile(std::span<const std::uint8_t> bytes);

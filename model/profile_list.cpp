@@ -1,6 +1,7 @@
 #include "model/profile_list.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <system_error>
@@ -118,6 +119,15 @@ std::string ProfileRowFolder(const fs::path& file) {
     return folder;
 }
 
+std::string_view ProfileRowNameKey(const fs::path& file, int row, const fs::path& workingFile) {
+    static constexpr std::array<std::string_view, kProfileCount> kKeys = {"PROFILE_1", "PROFILE_2",
+                                                                          "PROFILE_3"};
+    if (!IsProfileIndex(row) || !SameProfileFile(file, workingFile)) {
+        return {};
+    }
+    return kKeys[static_cast<std::size_t>(row)];
+}
+
 bool SameProfileFile(const fs::path& a, const fs::path& b) {
     if (a.lexically_normal() == b.lexically_normal()) {
         return true;
@@ -138,6 +148,20 @@ std::optional<int> RowOfProfileFile(std::span<const fs::path> rows, const fs::pa
 bool ProfileRowInUse(const fs::path& file, int row, int currentProfile,
                      const std::optional<fs::path>& loaded) {
     return (row >= 0 && row == currentProfile) || (loaded && SameProfileFile(file, *loaded));
+}
+
+fs::path FileOnKeyboard(const ProfileListing& listing, const fs::path& workingFile) {
+    return listing.loaded ? *listing.loaded : workingFile;
+}
+
+bool ProfileRowActive(const ProfileListing& listing, int row, int currentProfile,
+                      const fs::path& workingFile) {
+    if (!IsProfileIndex(row) || row != currentProfile ||
+        static_cast<std::size_t>(row) >= listing.rows.size()) {
+        return false;
+    }
+    return SameProfileFile(listing.rows[static_cast<std::size_t>(row)],
+                           FileOnKeyboard(listing, workingFile));
 }
 
 ProfileFileState CheckProfileFile(const fs::path& file) {

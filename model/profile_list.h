@@ -62,6 +62,12 @@ std::string ProfileRowFolder(const std::filesystem::path& file);
 // The same file: equal once normalised, or the same file on disk (a link to it).
 bool SameProfileFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// The language key a row is shown with in place of its file's name, empty when the file's
+// name is shown. The working file's own name means nothing to a user: its rows that stand
+// for an on-board profile are named after that profile ("PROFILE_1" ...).
+std::string_view ProfileRowNameKey(const std::filesystem::path& file, int row,
+                                   const std::filesystem::path& workingFile);
+
 // The first row that lists the file.
 std::optional<int> RowOfProfileFile(std::span<const std::filesystem::path> rows,
                                     const std::filesystem::path& file);
@@ -69,6 +75,15 @@ std::optional<int> RowOfProfileFile(std::span<const std::filesystem::path> rows,
 // whose setup the keyboard holds.
 bool ProfileRowInUse(const std::filesystem::path& file, int row, int currentProfile,
                      const std::optional<std::filesystem::path>& loaded);
+// The file whose setup the keyboard holds: the one remembered as loaded, else the working
+// file, which stands for whatever the keyboard holds.
+std::filesystem::path FileOnKeyboard(const ProfileListing& listing,
+                                     const std::filesystem::path& workingFile);
+// Whether the row is the active one: the row of the keyboard's current profile, when its file
+// is the one whose setup the keyboard holds. A row whose file was never loaded, or was
+// replaced by another file's setup since, stands for a setup the keyboard does not hold.
+bool ProfileRowActive(const ProfileListing& listing, int row, int currentProfile,
+                      const std::filesystem::path& workingFile);
 
 // What a listed file is like now.
 enum class ProfileFileState { kUsable, kMissing, kUnreadable, kDamaged };

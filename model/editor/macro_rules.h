@@ -17,7 +17,7 @@
 
 namespace q804::model::editor {
 
-inline constexpr std::uint16_t kMaxMacroId = 100;
+using model::kMaxMacroId;
 
 // The loop count field holds 1-255. Text that is not a number counts as below the range.
 inline constexpr int kMinLoopCount = 1;

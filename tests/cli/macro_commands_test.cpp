@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,7 +151,7 @@ TEST_F(MacroCommands, ListAndExportKeepTheirJsonContracts) {
     const RunResult exported = Sim({"macro", "export", "2", "--json"});
     ASSERT_EQ(exported.code, kExitOk) << exported.err;
     EXPECT_EQ(exported.out,
-              "{\"name\": \"say \\\"hi\\\"\", \"actions\": ["
+              "{\"name\": \"say \\\"hi\\\"\", \"loops\": 1, \"actions\": ["
               "{\"key\": \"H\", \"event\": \"down\", \"delay_ms\": 10}, "
               "{\"key\": \"H\", \"event\": \"up\", \"delay_ms\": 0}]}\n");
 
@@ -192,6 +193,42 @@ TEST_F(MacroCommands, ExportThenImportGivesTheSameMacro) {
             EXPECT_NE(copy.id(), original.id());
         }
     }
+}
+
+TEST_F(MacroCommands, TheLoopCountGoesOutAndComesBackInBothFormats) {
+    ASSERT_EQ(Import(kCopyText).code, kExitOk);
+    ASSERT_EQ(Sim({"assign", "A", "macro:1:7"}).code, kExitOk);
+    const RunResult text = Sim({"macro", "export", "1"});
+    ASSERT_EQ(text.code, kExitOk) << text.err;
+    EXPECT_NE(text.out.find("name = \"Copy & click #1\"\nloops = 7\n"), std::string::npos)
+        << text.out;
+    const RunResult json = Sim({"macro", "export", "1", "--json"});
+    ASSERT_EQ(json.code, kExitOk) << json.err;
+    EXPECT_TRUE(json.out.starts_with("{\"name\": \"Copy & click #1\", \"loops\": 7, ")) << json.out;
+
+    for (const RunResult* exported : {&text, &json}) {
+        const RunResult again = Import(exported->out);
+        ASSERT_EQ(again.code, kExitOk) << again.err << exported->out;
+        const auto store = Working();
+        EXPECT_EQ(store->macros().back().loopCount(), 7) << exported->out;
+        EXPECT_EQ(KeyboardMacros().back().loopCount(), 7) << "the keyboard plays it 7 times";
+    }
+}
+
+TEST_F(MacroCommands, AFileWithoutALoopCountPlaysOnceOrKeepsTheReplacedCount) {
+    ASSERT_EQ(Import("name = x\nloops = 9\nA down 0\n").code, kExitOk);
+    ASSERT_EQ(Working()->macros()[0].loopCount(), 9);
+    // Files written before the loop count was kept.
+    ASSERT_EQ(Import("name = old\nA down 0\n").code, kExitOk);
+    ASSERT_EQ(Import("{\"name\": \"old json\", \"actions\": []}").code, kExitOk);
+    EXPECT_EQ(Working()->macros()[1].loopCount(), 1);
+    EXPECT_EQ(Working()->macros()[2].loopCount(), 1);
+    // Replacing keeps the count, as it keeps the name, unless the file gives one.
+    ASSERT_EQ(Import("B down 0\n", {"--replace", "1"}).code, kExitOk);
+    EXPECT_EQ(Working()->macros()[0].loopCount(), 9);
+    ASSERT_EQ(Import("{\"loops\": 255, \"actions\": []}", {"--replace", "1"}).code, kExitOk);
+    EXPECT_EQ(Working()->macros()[0].loopCount(), 255);
+    EXPECT_EQ(KeyboardMacros()[0].loopCount(), 255);
 }
 
 TEST_F(MacroCommands, ImportFromStandardInputAndReplaceKeepingTheId) {
@@ -260,7 +297,27 @@ TEST_F(MacroCommands, BadFilesAreRefusedWithTheirLineAndChangeNothing) {
          "line 3: the delay '1e3' is not"},
         {"{\"name\": \"x\", \"actions\": [{\"key\": \"A\", \"event\": \"down\"}]}",
          "line 1: an action needs key, event and delay_ms"},
-        {"{\"name\": \"x\",\n \"loops\": 3}", "line 2: unknown member 'loops'"},
+        {"{\"name\": \"x\",\n \"loop\": 3}", "line 2: unknown member 'loop'"},
+        // The loop count: 1-255, given once, between the name and the actions.
+        {"name = x\nloops = 0\n", "line 2: the loop count '0' is not a whole number 1-255"},
+        {"name = x\nloops = 256\n", "line 2: the loop count '256' is not"},
+        {"name = x\nloops = x\n", "line 2: the loop count 'x' is not"},
+        {"name = x\nloops = -1\n", "line 2: the loop count '-1' is not"},
+        {"name = x\nloops = +3\n", "line 2: the loop count '+3' is not"},
+        {"name = x\nloops = 2.5\n", "line 2: the loop count '2.5' is not"},
+        {"name = x\nloops = 99999999999999999999\n", "line 2: the loop count '9999"},
+        {"name = x\nloops =   # none\n", "line 2: the loop count '' is not"},
+        {"name = x\nloops = 2\nloops = 3\n", "line 3: a second loops line"},
+        {"name = x\nA down 0\nloops = 3\n", "line 3: the loops line comes before the actions"},
+        {"loops = 3\nname = x\n", "line 2: the name line comes before the loops line"},
+        {"{\"name\": \"x\",\n \"loops\": 0}",
+         "line 2: 'loops' must be a whole number 1-255, not 0"},
+        {"{\"name\": \"x\", \"loops\": 256}", "line 1: 'loops' must be a whole number 1-255"},
+        {"{\"name\": \"x\", \"loops\": -1}", "'loops' must be a whole number 1-255, not -1"},
+        {"{\"name\": \"x\", \"loops\": 7.0}", "'loops' must be a whole number 1-255, not 7.0"},
+        {"{\"name\": \"x\", \"loops\": 1e2}", "'loops' must be a whole number 1-255, not 1e2"},
+        {"{\"name\": \"x\", \"loops\": \"7\"}", "'loops' must be a number, not a string"},
+        {"{\"name\": \"x\", \"loops\": null}", "'loops' must be a number, not null"},
         {"{\"name\": \"x\", \"actions\": [\n{\"key\": \"A\", \"event\": \"down\", "
          "\"delay_ms\": 0}",
          "line 2: the JSON text ends inside a list"},
@@ -397,6 +454,26 @@ TEST_F(MacroCommands, DeletingAMacroMovesTheOthersUpOnEveryProfile) {
     EXPECT_EQ(deleted.out, "Macro 1 deleted\n");
     EXPECT_EQ(Record(1, 0x030), (model::DeviceKeyRecord{0x05, 0x01, 0x00}))
         << "the second profile's key follows its macro to position 0";
+}
+
+TEST(MacroFileText, TheLoopCountIsReadWhereverTheFileMayGiveIt) {
+    struct Case {
+        std::string content;
+        std::optional<std::uint8_t> loopCount;
+    };
+    const Case cases[] = {
+        {"name = x\nA down 0\n", std::nullopt},
+        {"name = x\nloops = 7\nA down 0\n", 7},
+        {"  LOOPS=255   # the most\nA down 0\n", 255},
+        {"name = x\nloops = 1\n", 1},
+        {"{\"name\": \"x\", \"actions\": []}", std::nullopt},
+        {"{\"loops\": 42, \"actions\": []}", 42},
+    };
+    for (const Case& c : cases) {
+        auto read = ReadMacroFile(c.content);
+        ASSERT_TRUE(read) << c.content << read.error().message;
+        EXPECT_EQ(read.value().loopCount, c.loopCount) << c.content;
+    }
 }
 
 TEST(MacroFileText, KeysWithoutANameOfTheirOwnTravelAsCodes) {

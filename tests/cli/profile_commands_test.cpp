@@ -259,6 +259,58 @@ TEST_F(ProfileCommands, ADamagedFileIsRefusedBeforeTheKeyboardIsTouched) {
     EXPECT_EQ(ReadText(working), workingBefore);
 }
 
+// Keys name their macros by id: a file whose macros share an id, or carry one outside 1-100,
+// is damaged and refused as such before anything is changed.
+TEST_F(ProfileCommands, MacroIdsKeysCannotTellApartAreRefusedAsDamage) {
+    ASSERT_EQ(Sim({"assign", "Esc", "disabled"}).code, kExitOk);
+    const fs::path working = home / "data" / "Veltrano Q804 RGB" / "$Profile0";
+    const std::string stateBefore = ReadText(state);
+    const std::string workingBefore = ReadText(working);
+
+    auto fileWithIds = [&](const std::string& name, std::vector<std::uint16_t> ids) {
+        model::WorkingStore store;
+        EXPECT_TRUE(model::LoadStoreFile(working, store));
+        for (std::uint16_t id : ids) {
+            model::MacroRecord macro;
+            macro.setId(id);
+            macro.setName(u"m" + std::u16string(1, static_cast<char16_t>(u'0' + id % 10)));
+            macro.setLoopCount(1);
+            macro.setActions(std::vector<model::MacroAction>{{10, 0x1E, 0}, {0, 0x1E, 1}});
+            store.macros().push_back(macro);
+        }
+        // A key plays macro 1, as a key of such a file would.
+        store.SetEntry(0, model::KeySlotOfCode(0x01E),
+                       model::AssignmentEntry{.type = 4, .extra = 1, .value = 1});
+        const fs::path file = home / name;
+        EXPECT_TRUE(model::SaveStoreFile(file, store));
+        return file;
+    };
+    const std::vector<fs::path> damaged = {
+        fileWithIds("twice.fwc", {1, 1}),    fileWithIds("zero.fwc", {0}),
+        fileWithIds("101.fwc", {1, 101}),    fileWithIds("300.fwc", {300}),
+        fileWithIds("later.fwc", {2, 1, 2}),
+    };
+    for (const fs::path& file : damaged) {
+        EXPECT_EQ(model::ValidateProfileFile(file), model::kProfileInvalid) << file;
+        const RunResult restore = Sim({"restore", file.string()});
+        EXPECT_EQ(restore.code, kExitFileError) << file << restore.out;
+        EXPECT_NE(restore.err.find("The file " + file.string() + " is not a valid profile file"),
+                  std::string::npos)
+            << restore.err;
+        EXPECT_NE(restore.err.find("could not be restored"), std::string::npos) << restore.err;
+        const RunResult show = Run({"show", file.string()});
+        EXPECT_EQ(show.code, kExitFileError) << file;
+    }
+    EXPECT_EQ(ReadText(state), stateBefore);
+    EXPECT_EQ(ReadText(working), workingBefore);
+
+    // The same macros numbered apart restore, the key playing the macro of id 1.
+    const fs::path apart = fileWithIds("apart.fwc", {2, 1});
+    const RunResult restored = Sim({"restore", apart.string()});
+    ASSERT_EQ(restored.code, kExitOk) << restored.err;
+    EXPECT_EQ(Record(Memory(), 0, 0x01E), (model::DeviceKeyRecord{0x05, 0x01, 0x01}));
+}
+
 TEST_F(ProfileCommands, ProfileIsPrintedAndSet) {
     EXPECT_EQ(Sim({"profile"}).out, "1\n");
     EXPECT_EQ(Sim({"profile", "3"}).out, "3\n");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/byte_io.h"
+#include "model/profile_list.h"
 #include "tests/support/temp_dir.h"
 
 namespace q804::model {
@@ -220,6 +221,67 @@ TEST_F(ProfileFiles, BadTextOffsetsGiveNoText) {
     ASSERT_TRUE(LoadStoreFile(again, reread.working));
     EXPECT_EQ(reread.working.TextAt(10), u"ab");
     EXPECT_EQ(reread.working.TextAt(12), std::nullopt);
+}
+
+// Keys name their macros by id: a file whose macros share an id, or carry one no key or
+// command can name, is damaged for every reader (restore, the profile switch, the lists'
+// marks), and nothing of it is loaded.
+TEST_F(ProfileFiles, MacroIdsKeysCannotTellApartMakeTheFileDamaged) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> ids;
+        const char* refusal;  // nullptr: the file is usable
+    };
+    const Case cases[] = {
+        {"lowest and highest", {1, 100}, nullptr},
+        {"any order", {7, 3, 1}, nullptr},
+        {"two macros 1", {1, 1}, "macro 2 of the file has the id 1 of macro 1"},
+        {"repeated further on", {2, 5, 2}, "macro 3 of the file has the id 2 of macro 1"},
+        {"id 0", {0}, "macro 1 of the file has the id 0; a macro id is 1-100"},
+        {"id 101", {1, 101}, "macro 2 of the file has the id 101; a macro id is 1-100"},
+        {"id 300", {300}, "has the id 300;"},
+        {"id 65535", {3, 65535}, "has the id 65535;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.working.macros().clear();
+        for (std::uint16_t id : c.ids) {
+            store.working.macros().push_back(Macro(id, u"m"));
+        }
+        const auto path = dir / "ids.fwc";
+        ASSERT_TRUE(SaveStoreFile(path, store.working));
+        const std::string bytes = testing::ReadText(path);
+
+        int messages = 0;
+        EXPECT_EQ(ValidateProfileFile(path, [&](const auto&) { ++messages; }),
+                  c.refusal ? kProfileInvalid : kProfileValid);
+        EXPECT_EQ(messages, c.refusal ? 1 : 0);
+        EXPECT_EQ(CheckProfileFile(path),
+                  c.refusal ? ProfileFileState::kDamaged : ProfileFileState::kUsable);
+        const Status usable = UsableProfileFile(path);
+        EXPECT_EQ(usable.ok(), c.refusal == nullptr);
+        if (!usable) {
+            EXPECT_EQ(usable.error().languageKey, "PROFILE_FORMAT_ERROR");
+        }
+
+        auto fromFile = ReadStoreFile(path);
+        auto fromMemory = ParseStoreFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        ASSERT_EQ(fromFile.ok(), c.refusal == nullptr);
+        ASSERT_EQ(fromMemory.ok(), c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_NE(fromFile.error().message.find(path.string()), std::string::npos);
+            EXPECT_NE(fromFile.error().message.find(c.refusal), std::string::npos)
+                << fromFile.error().message;
+            EXPECT_NE(fromMemory.error().message.find(c.refusal), std::string::npos)
+                << fromMemory.error().message;
+            AssignmentStore target;
+            target.InstallNewDefaultStore();
+            target.working.macros() = {Macro(9, u"kept")};
+            EXPECT_FALSE(LoadStoreFile(path, target.working));
+            ASSERT_EQ(target.working.macros().size(), 1u);
+            EXPECT_EQ(target.working.macros()[0].name(), u"kept");
+        }
+    }
 }
 
 // The file reader fills the store's buffers part by part while the parser works on bytes in

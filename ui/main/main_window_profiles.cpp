@@ -2,7 +2,6 @@
 // file brings, and the profile manager.
 
 #include <QEventLoop>
-#include <array>
 #include <memory>
 
 #include "model/profile_list.h"
@@ -25,8 +24,6 @@ QString MenuText(const std::string& name) {
     QString text = QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
-
-constexpr std::array<const char*, 3> kProfileNameKeys = {"PROFILE_1", "PROFILE_2", "PROFILE_3"};
 
 }  // namespace
 
@@ -75,11 +72,9 @@ void CQuorvaneDlg::RebuildProfileMenu() {
         const int row = static_cast<int>(i);
         const std::filesystem::path& file = listing.rows[i];
         const bool isWorking = model::SameProfileFile(file, working);
-        // The working file's own name means nothing to a user: its rows are named after the
-        // keyboard's profile they stand for.
-        QString text = isWorking && IsProfileIndex(row)
-                           ? Q(context_.Text(kProfileNameKeys[static_cast<std::size_t>(row)]))
-                           : MenuText(model::ProfileRowName(file));
+        const std::string_view nameKey = model::ProfileRowNameKey(file, row, working);
+        QString text =
+            nameKey.empty() ? MenuText(model::ProfileRowName(file)) : Q(context_.Text(nameKey));
         bool usable = true;
         // The working file stands for what the keyboard holds; other files may have gone or
         // been damaged since they were listed.

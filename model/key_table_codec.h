@@ -9,7 +9,7 @@
 #include <mutex>
 #include <span>
 
-#include "device/transfer_engine.h"
+#include "device/wire_layout.h"
 #include "model/assignment_store.h"
 #include "model/key_tables.h"
 

@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "common/text_format.h"
-#include "device/wire_trace.h"
 #include "lang/locale_language.h"
+#include "session/wire_trace.h"
 
 namespace q804::cli {
 
@@ -80,8 +80,7 @@ Result<session::KeyboardSession*> CliContext::OpenSession() {
             }
         }
         if (options_.trace) {
-            options.trace =
-                device::TraceWriter::ObserverOf(std::make_shared<device::TraceWriter>(err_));
+            options.trace = session::TraceTo(err_);
         }
         auto opened = session::KeyboardSession::Open(std::move(options));
         if (!opened) {

@@ -13,13 +13,13 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "common/file_target.h"
-#include "device/sim/keyboard_memory.h"
+#include "session/sim_memory.h"
 
 namespace q804::cli {
 
 namespace {
 
-namespace sim = device::sim;
+namespace sim = session::sim;
 
 constexpr std::string_view kSimHelp =
     "Usage: q804ctl sim new FILE [--firmware HEX] [--macro-units N] [--effects LIST] [--force]\n"
@@ -97,7 +97,7 @@ Result<std::vector<std::uint8_t>> ParseEffects(std::string_view text) {
             return Error{"the effect list ends with a comma"};
         }
     }
-    if (effects.size() > device::settings::kEffectSlots) {
+    if (effects.size() > sim::kEffectSlots) {
         return Error{"a keyboard lists at most 32 effects"};
     }
     return effects;
@@ -206,13 +206,13 @@ void PrintDumpText(std::ostream& out, const sim::KeyboardMemory& memory) {
     PrintRegion(out, "factory key table", memory.factoryKeyTable, 0);
     for (int profile = 0; profile < kProfileCount; ++profile) {
         PrintRegion(out, "key table " + std::to_string(profile), memory.KeyTable(profile),
-                    static_cast<std::size_t>(profile) * device::kKeyTableSize);
+                    static_cast<std::size_t>(profile) * sim::kKeyTableSize);
     }
     PrintRegion(out, "macro area", memory.macroArea, 0);
     PrintRegion(out, "lighting memory", memory.lighting, 0);
     for (int profile = 0; profile < kProfileCount; ++profile) {
         PrintRegion(out, "colour area " + std::to_string(profile), memory.ColourArea(profile),
-                    static_cast<std::size_t>(profile) * device::kColourAreaSize);
+                    static_cast<std::size_t>(profile) * sim::kColourAreaSize);
     }
     if (memory.gBankReport) {
         PrintRegion(out, "G-bank report", *memory.gBankReport, 0);

@@ -12,14 +12,9 @@
 
 #include "device/hid_service.h"
 #include "device/transfer_engine.h"
+#include "device/wire_layout.h"
 
 namespace q804::device {
-
-// Consumer codes the keyboard sends.
-inline constexpr std::uint16_t kConsumerGBankSwitched = 0x02FF;
-inline constexpr std::uint16_t kConsumerLightingChanged = 0x0401;
-inline constexpr std::uint16_t kConsumerIndicatorOff = 0x1810;
-inline constexpr std::uint16_t kConsumerIndicatorOn = 0x1811;
 
 inline constexpr std::size_t kGBankReportSize = 2;
 inline constexpr std::uint8_t kGBankReportId = 0x05;

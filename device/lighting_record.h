@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "common/profiles.h"
-#include "device/transfer_engine.h"
+#include "device/wire_layout.h"
 
 namespace q804::device::lighting {
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+
 #include <string_view>
 
 #include "common/profiles.h"
@@ -21,21 +22,6 @@
 #include "device/wire_layout.h"
 
 namespace q804::device {
-
-enum class Command : std::uint8_t {
-    kBeginAccess = 0x01,
-    kEndAccess = 0x02,
-    kReadSettings = 0x03,
-    kWriteSettings = 0x04,
-    kReadMemory = 0x05,
-    kWriteMemory = 0x06,
-    kReadKeyTable = 0x07,
-    kWriteKeyTable = 0x08,
-    kReadMacroArea = 0x09,
-    kWriteMacroArea = 0x0A,
-    kReadDefaultKeyTable = 0x0F,
-    kWriteKeyColours = 0x11,
-};
 
 // Result codes shared by every operation.
 inline constexpr int kResultSuccess = 1;

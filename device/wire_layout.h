@@ -1,7 +1,9 @@
 #pragma once
 
-// The keyboard's wire layouts: report and block sizes and the offsets inside them. Declared
-// once here, for the transfer engine and for the codecs that build what it sends.
+// The keyboard's wire layouts: the sizes of what travels, the command report's fields, the
+// settings block's fields, the command codes and the consumer codes the keyboard sends. Kept
+// apart from the transfer engine, so that the data and codec layers (key tables, lighting
+// records) read them without the keyboard I/O.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,5 +44,26 @@ inline constexpr std::size_t kEffectSlots = 32;
 inline constexpr std::size_t kMacroUnitBytes = 128;
 static_assert(kEffects + kEffectSlots == kSettingsSize);
 }  // namespace settings
+
+enum class Command : std::uint8_t {
+    kBeginAccess = 0x01,
+    kEndAccess = 0x02,
+    kReadSettings = 0x03,
+    kWriteSettings = 0x04,
+    kReadMemory = 0x05,
+    kWriteMemory = 0x06,
+    kReadKeyTable = 0x07,
+    kWriteKeyTable = 0x08,
+    kReadMacroArea = 0x09,
+    kWriteMacroArea = 0x0A,
+    kReadDefaultKeyTable = 0x0F,
+    kWriteKeyColours = 0x11,
+};
+
+// Consumer codes the keyboard sends.
+inline constexpr std::uint16_t kConsumerGBankSwitched = 0x02FF;
+inline constexpr std::uint16_t kConsumerLightingChanged = 0x0401;
+inline constexpr std::uint16_t kConsumerIndicatorOff = 0x1810;
+inline constexpr std::uint16_t kConsumerIndicatorOn = 0x1811;
 
 }  // namespace q804::device

@@ -3,9 +3,8 @@
 #include <cstdlib>
 
 #include "common/utf.h"
-#include "device/backend.h"
-#include "device/wire_trace.h"
 #include "lang/locale_language.h"
+#include "session/wire_trace.h"
 
 namespace q804 {
 
@@ -74,7 +73,7 @@ Status ApplicationContext::OpenKeyboard() {
             options.runtimeDir = runtime;
         }
     }
-    if (auto trace = device::TraceObserverFromEnvironment(getenv_); !trace) {
+    if (auto trace = session::TraceFromEnvironment(getenv_); !trace) {
         warnings_.push_back("wire trace: " + trace.error().message);
     } else if (trace.value()) {
         options.trace = std::move(trace).value();

@@ -13,8 +13,6 @@
 #include <string_view>
 
 #include "common/result.h"
-#include "device/hid_service.h"
-#include "device/transfer_engine.h"
 #include "foundation/paths.h"
 #include "foundation/per_user.h"
 #include "foundation/settings.h"
@@ -22,10 +20,6 @@
 #include "session/keyboard_session.h"
 #include "shell/shell_log.h"
 #include "shell/shell_state.h"
-
-namespace q804::device::sim {
-class SimulatedKeyboard;
-}
 
 namespace q804 {
 

@@ -1,17 +1,17 @@
 #include "shell/consumer_events.h"
 
-#include "device/device_link.h"
+#include "session/keyboard_events.h"
 #include "shell/shell_messages.h"
 
 namespace q804 {
 
 ConsumerAction ActionOfConsumerCode(std::uint16_t code) {
     switch (code) {
-        case device::kConsumerLightingChanged:
+        case session::kConsumerLightingChanged:
             return ConsumerAction::kReloadLighting;
-        case device::kConsumerIndicatorOn:
+        case session::kConsumerIndicatorOn:
             return ConsumerAction::kIndicatorOn;
-        case device::kConsumerIndicatorOff:
+        case session::kConsumerIndicatorOff:
             return ConsumerAction::kIndicatorOff;
         default:
             return ConsumerAction::kNone;  // 0x1801-0x1804 and everything else

@@ -1,5 +1,9 @@
 # The layering check run on a small tree holding one fault of each kind beside files that
-# break nothing: it must fail and list exactly the faults.
+# break nothing: upward and sideways arrows, a header a row takes back although its layer is
+# allowed, product code using the tools, Qt in a standard-C++ layer, a widget using the
+# device. It must fail and list exactly the faults: the allowed arrows planted beside them
+# (cli to the session, the window and the skin generator to the icon art, model to the
+# device's wire layout, lighting to the lighting record) stay quiet.
 #
 #   cmake -DQ804_CHECK=<CheckLayers.cmake> -P tests/layering/check_fixture.cmake
 
@@ -8,16 +12,27 @@ cmake_minimum_required(VERSION 3.25)
 set(expected
     "cli/CMakeLists.txt: q804_fx_cli links q804_fx_shell"
     "cli/sideways.h: includes \"shell/log.h\""
+    "cli/uses_device.h: includes \"device/link.h\""
+    "cli/uses_device.h: includes \"device/sim/relative.h\""
     "common/CMakeLists.txt: q804_fx_common links Qt6::Core"
     "common/CMakeLists.txt: q804_fx_common links q804_fx_model"
     "common/upward.h: includes \"model/store.h\""
     "device/sim/up.h: includes \"../../model/store.h\""
+    "lighting/CMakeLists.txt: q804_fx_lighting links q804_fx_device_sim"
+    "lighting/record.h: includes \"device/hid_service.h\""
+    "model/codec.h: includes \"device/hidapi/io.h\""
+    "model/codec.h: includes \"device/transfer_engine.h\""
     "model/uses_editor.h: includes \"model/editor/page.h\""
     "session/qt_leak.h: includes <QString>"
     "session/qt_leak.h: includes <qtcoreglobal.h>"
+    "shell/presence.h: includes \"device/link.h\""
     "ui/main/CMakeLists.txt: q804_fx_window links q804_fx_device"
+    "ui/main/CMakeLists.txt: q804_fx_window links q804_fx_skin_painter"
+    "ui/main/icon.h: includes \"tools/skingen/art.h\""
     "ui/main/window.h: includes \"device/sim/relative.h\""
     "ui/skin/layout/upward.h: includes \"ui/skin/button.h\""
+    "ui/skin/sideways.h: includes \"cli/sideways.h\""
+    "ui/skin/sideways.h: includes \"session/session.h\""
 )
 
 if(NOT Q804_CHECK)

@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/skingen/app_icon_art.h"
 #include "tools/skingen/panel_bitmaps.h"
 #include "tools/skingen/skin_painter.h"
 #include "tools/skingen/skin_table.h"
+#include "ui/art/app_icon_art.h"
 #include "ui/skin/layout/skin_keys.h"
 #include "ui/skin/layout/skin_layout.h"
 
@@ -167,7 +167,7 @@ int RunIcons(const QString& themeFolder) {
         const QString path = dir.filePath(QStringLiteral("q804-config.png"));
         QSaveFile file(path);
         const bool ok = dir.mkpath(QStringLiteral(".")) && file.open(QIODevice::WriteOnly) &&
-                        DrawAppIcon(side, KeyboardIconColours()).save(&file, "png") &&
+                        art::DrawAppIcon(side, art::KeyboardIconColours()).save(&file, "png") &&
                         file.commit();
         if (!ok) {
             std::fprintf(stderr, "q804-skingen: cannot write %s\n", qPrintable(path));

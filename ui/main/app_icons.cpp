@@ -3,20 +3,20 @@
 #include <QPixmap>
 
 #include "shell/shell_messages.h"
-#include "tools/skingen/app_icon_art.h"
+#include "ui/art/app_icon_art.h"
 
 namespace q804 {
 
 QIcon AppIcon(int iconId) {
-    skingen::AppIconColours colours = skingen::NoKeyboardIconColours();
+    art::AppIconColours colours = art::NoKeyboardIconColours();
     if (iconId == shell::kIconKeyboard) {
-        colours = skingen::KeyboardIconColours();
+        colours = art::KeyboardIconColours();
     } else if (iconId == shell::kIconBusy) {
-        colours = skingen::BusyIconColours();
+        colours = art::BusyIconColours();
     }
     QIcon icon;
     for (int side : {16, 22, 24, 32, 48, 64}) {
-        icon.addPixmap(QPixmap::fromImage(skingen::DrawAppIcon(side, colours)));
+        icon.addPixmap(QPixmap::fromImage(art::DrawAppIcon(side, colours)));
     }
     return icon;
 }

@@ -1,8 +1,8 @@
-#include "tools/skingen/app_icon_art.h"
+#include "ui/art/app_icon_art.h"
 
 #include <QPainter>
 
-namespace q804::skingen {
+namespace q804::art {
 
 AppIconColours NoKeyboardIconColours() {
     return {QColor(0x4A, 0x4F, 0x57), QColor(0xB8, 0xBE, 0xC6), QColor()};
@@ -41,4 +41,4 @@ QImage DrawAppIcon(int side, const AppIconColours& colours) {
     return image;
 }
 
-}  // namespace q804::skingen
+}  // namespace q804::art

@@ -7,7 +7,7 @@
 #include <QColor>
 #include <QImage>
 
-namespace q804::skingen {
+namespace q804::art {
 
 struct AppIconColours {
     QColor body;
@@ -23,4 +23,4 @@ AppIconColours BusyIconColours();
 
 QImage DrawAppIcon(int side, const AppIconColours& colours);
 
-}  // namespace q804::skingen
+}  // namespace q804::art

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/file_lock.h"
 #include "common/profiles.h"
 
 namespace q804 {
@@ -214,15 +216,31 @@ Status EnsurePerUserFolder(const PerUserPaths& paths, const fs::path& userModeTe
     if (!made) {
         return made.error();
     }
-    if (!made.value()) {
-        return Status::Ok();
-    }
-    std::vector<std::uint8_t> content;
-    if (auto bytes = ReadRegularFile(userModeTemplate, kMaxTemplateBytes)) {
-        content = std::move(bytes).value();
-    }
+    // Every missing mode file is seeded, not only those of a new folder: a first run killed
+    // (or a disk that filled) between the folder and its files is mended at the next start.
+    std::optional<std::vector<std::uint8_t>> content;
     for (int profile = 0; profile < kProfileCount; ++profile) {
-        if (Status written = WriteFileAtomically(paths.UserModeFile(profile), content); !written) {
+        const fs::path file = paths.UserModeFile(profile);
+        std::error_code ec;
+        if (fs::exists(file, ec) || ec) {
+            continue;  // a file of the user's (or one this process cannot even look at)
+        }
+        if (!content) {
+            auto bytes = ReadRegularFile(userModeTemplate, kMaxTemplateBytes);
+            content = bytes ? std::move(bytes).value() : std::vector<std::uint8_t>();
+        }
+        // Under the file's lock, looked at again: another process may have seeded it, or
+        // painted in it, since.
+        auto lock = FileLock::Take(file);
+        if (!lock) {
+            return Error{lock.error().message, ErrorCode::kFile};
+        }
+        if (fs::exists(file, ec) || ec) {
+            continue;
+        }
+        // Written whole or not at all, so a kill leaves the file missing (and seeded next
+        // time), never cut short.
+        if (Status written = WriteFileAtomically(file, *content); !written) {
             return Error{written.error().message, ErrorCode::kFile};
         }
     }

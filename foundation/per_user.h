@@ -50,11 +50,12 @@ struct PerUserPaths {
 
 PerUserPaths ResolvePerUserPaths(const UserDirs& dirs);
 
-// First use of the per-user folder: when it does not exist yet, create it (0700, see
-// EnsurePrivateFolder) and seed the three user-mode files from the template (a missing
-// template gives three empty files). An existing folder is left exactly as it is, even with
-// files missing, but one that is not the user's is refused. Failures are returned so that a
-// caller may show them; the program goes on with its defaults either way.
+// The per-user folder made ready: when it does not exist yet, it is created (0700, see
+// EnsurePrivateFolder); an existing one that is not the user's is refused. Each of the three
+// user-mode files that is missing is seeded from the template (a missing template gives an
+// empty file), whole or not at all; files that exist are left exactly as they are. Failures
+// are returned so that a caller may show them; the program goes on with its defaults either
+// way.
 Status EnsurePerUserFolder(const PerUserPaths& paths,
                            const std::filesystem::path& userModeTemplate);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/file_io.h"
+#include "common/file_lock.h"
 #include "common/ini_file.h"
 #include "common/utf.h"
 
@@ -94,9 +95,14 @@ IniDocument Read(const std::filesystem::path& file) {
     return document ? std::move(document.value()) : IniDocument();
 }
 
-// Loads the file, changes it and writes it back whole; an unreadable file is not overwritten.
+// Loads the file, changes it and writes it back whole, holding the file's lock throughout; an
+// unreadable file is not overwritten.
 template <typename Change>
 Status Edit(const std::filesystem::path& file, Change change) {
+    auto lock = FileLock::Take(file);
+    if (!lock) {
+        return lock.error();
+    }
     auto document = LoadIniForEditing(file);
     if (!document) {
         return AsFileError(document.error());
@@ -243,7 +249,30 @@ Status UserModeFile::Rename(int mode, std::string_view name) {
 }
 
 UserMode UserModeFile::Load(int mode) const {
-    const IniDocument document = Read(file_);
+    return LoadFrom(Read(file_), mode);
+}
+
+Result<UserMode> UserModeFile::LoadInUse() const {
+    auto document = LoadIniForEditing(file_);
+    if (!document) {
+        return AsFileError(document.error()).error();
+    }
+    const int mode = ParseInt(document.value().Get(kPresentSection, kPresentKey, "0"), 0);
+    return LoadFrom(document.value(), IsMode(mode) ? mode : 0);
+}
+
+Result<UserMode> UserModeFile::LoadMode(int mode) const {
+    if (!IsMode(mode)) {
+        return Error{"there is no user mode " + std::to_string(mode), ErrorCode::kRefused};
+    }
+    auto document = LoadIniForEditing(file_);
+    if (!document) {
+        return AsFileError(document.error()).error();
+    }
+    return LoadFrom(document.value(), mode);
+}
+
+UserMode UserModeFile::LoadFrom(const IniDocument& document, int mode) {
     UserMode loaded;
     loaded.number = IsMode(mode) ? mode : 0;
     const std::string section = ModeSection(loaded.number);
@@ -289,12 +318,26 @@ Status UserModeFile::SaveKeys(const UserMode& mode, std::span<const model::Colou
     });
 }
 
-Status UserModeFile::ResetFromTemplate(const std::filesystem::path& templateFile) {
-    std::string text;
-    if (auto bytes = ReadRegularFile(templateFile, kMaxTemplateBytes)) {
-        text.assign(bytes.value().begin(), bytes.value().end());
+Result<std::string> ReadUserModeTemplate(const std::filesystem::path& templateFile) {
+    auto bytes = ReadRegularFile(templateFile, kMaxTemplateBytes);
+    if (!bytes) {
+        return Error{"the user-mode template '" + templateFile.string() +
+                         "' cannot be read: " + bytes.error().message,
+                     ErrorCode::kFile};
     }
-    return AsFileError(WriteFileAtomically(file_, text));
+    return std::string(bytes.value().begin(), bytes.value().end());
+}
+
+Status UserModeFile::ResetFromTemplate(const std::filesystem::path& templateFile) {
+    auto text = ReadUserModeTemplate(templateFile);
+    if (!text) {
+        return text.error();
+    }
+    auto lock = FileLock::Take(file_);
+    if (!lock) {
+        return lock.error();
+    }
+    return AsFileError(WriteFileAtomically(file_, text.value()));
 }
 
 }  // namespace q804::lighting

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ini_file.h"
 #include "common/result.h"
 #include "lighting/lighting_state.h"
 #include "model/key_tables.h"
@@ -87,9 +88,14 @@ ColourUpload UploadBytes(const UserMode& mode);
 std::string ColourText(Colour colour);
 std::string KeyEntryText(Colour colour, bool base);
 
+// The user-mode template's content; a file error when it is missing or cannot be read.
+Result<std::string> ReadUserModeTemplate(const std::filesystem::path& templateFile);
+
 // One profile's user-mode file. Reads give the defaults for whatever is missing or cannot be
 // read; every change is written at once (atomically), and a change that cannot be written is
-// an error while the rest of the file stays as it was.
+// an error while the rest of the file stays as it was. Each change reads, changes and writes
+// the file under a lock shared with every other process (see common/file_lock.h), so that
+// two programs painting at once keep each other's keys.
 class UserModeFile {
   public:
     explicit UserModeFile(std::filesystem::path file) : file_(std::move(file)) {}
@@ -102,14 +108,21 @@ class UserModeFile {
     // Longer names are cut to 259 characters.
     Status Rename(int mode, std::string_view name);
     UserMode Load(int mode) const;
+    // The mode in use with its colours, as Load gives it; an error (kFile) when the file is
+    // there but cannot be read, so that nothing is sent from defaults that stand in for it.
+    Result<UserMode> LoadInUse() const;
+    // The same for a given mode (0-9).
+    Result<UserMode> LoadMode(int mode) const;
     // The tool, base and paint colours of the mode.
     Status SaveTools(const UserMode& mode);
     // The entries of the given keys of the mode.
     Status SaveKeys(const UserMode& mode, std::span<const model::ColourIndex> indices);
-    // The template's content in place of the file's (an empty file when there is no template).
+    // The template's content in place of the file's. A template that cannot be read is a file
+    // error, and the file stays as it was.
     Status ResetFromTemplate(const std::filesystem::path& templateFile);
 
   private:
+    static UserMode LoadFrom(const IniDocument& document, int mode);
     std::filesystem::path file_;
 };
 

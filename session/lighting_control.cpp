@@ -106,6 +106,13 @@ Status LightingControl::Write(int profile, const lighting::LightingChange& chang
 }
 
 Status LightingControl::Reset(int profile, bool perKeyEffect) {
+    if (perKeyEffect) {
+        // Without the template the user modes could not be reset: nothing is, not even the
+        // record, so that the reset can be run again once the template is back.
+        if (auto readable = lighting::ReadUserModeTemplate(template_); !readable) {
+            return readable.error();
+        }
+    }
     Status written = Write(profile, lighting::ResetChange());
     if (!written || !perKeyEffect) {
         return written;
@@ -165,8 +172,13 @@ UserModeLoad LightingControl::LoadUserMode(int profile) {
     }
     std::lock_guard lock(mutex_);
     const auto at = static_cast<std::size_t>(profile);
-    lighting::UserModeFile file = FileOf(profile);
-    modes_[at] = file.Load(file.PresentMode());
+    // A file that cannot be read sends nothing: its defaults would replace the keyboard's
+    // colours.
+    auto read = FileOf(profile).LoadInUse();
+    if (!read) {
+        return {modes_[at], read.error()};
+    }
+    modes_[at] = std::move(read).value();
     loaded_[at] = true;
     return {modes_[at], UploadLocked(profile, modes_[at])};
 }
@@ -175,14 +187,24 @@ UserModeLoad LightingControl::SelectUserMode(int profile, int mode) {
     if (!IsProfileIndex(profile)) {
         return {{}, NoProfile(profile)};
     }
-    Status chosen = FolderProblem();
-    if (chosen) {
-        chosen = FileOf(profile).SetPresentMode(mode);
+    if (Status folder = FolderProblem(); !folder) {
+        return {UserModeOf(profile), folder};
     }
+    std::lock_guard lock(mutex_);
+    const auto at = static_cast<std::size_t>(profile);
+    lighting::UserModeFile file = FileOf(profile);
+    auto chosen = file.LoadMode(mode);
     if (!chosen) {
-        return {UserModeOf(profile), chosen};
+        return {modes_[at], chosen.error()};
     }
-    return LoadUserMode(profile);
+    // The file names the mode in use only once the keyboard shows it: a refused upload leaves
+    // the file, the host copy and the keyboard on the old mode together.
+    if (Status sent = UploadLocked(profile, chosen.value()); !sent) {
+        return {modes_[at], sent};
+    }
+    modes_[at] = std::move(chosen).value();
+    loaded_[at] = true;
+    return {modes_[at], file.SetPresentMode(mode)};
 }
 
 lighting::UserMode LightingControl::UserModeOf(int profile) const {

@@ -533,6 +533,7 @@ TEST_F(LightingCommands, AUserModeFileThatCannotBeWrittenIsAFileError) {
     ASSERT_EQ(Sim({"colours", "mode", "0", "--profile", "2"}).code, kExitOk);
     fs::remove(UserModeFile(1));
     fs::create_directory(UserModeFile(1));
+    const std::vector<std::uint8_t> before = ColourBytes(Memory(), 1, 64);
     const std::vector<std::vector<std::string>> cases = {
         {"colours", "paint", "A", "0D0E0F", "--profile", "2"},
         {"colours", "mode", "3", "--profile", "2"},
@@ -544,8 +545,8 @@ TEST_F(LightingCommands, AUserModeFileThatCannotBeWrittenIsAFileError) {
         EXPECT_EQ(result.code, kExitFileError) << result.err;
         EXPECT_NE(result.err.find("UserDengColor_1.userd"), std::string::npos) << result.err;
     }
-    // The keyboard took the painted colour all the same.
-    EXPECT_EQ(ColourBytes(Memory(), 1, 64), (std::vector<std::uint8_t>{13, 14, 15}));
+    // Nothing was sent: the file's defaults would have replaced the keyboard's colours.
+    EXPECT_EQ(ColourBytes(Memory(), 1, 64), before);
 }
 
 TEST_F(LightingCommands, HelpDescribesEachCommand) {

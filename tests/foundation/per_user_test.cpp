@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <thread>
 
 #include <cstdio>
 #include <functional>
@@ -213,14 +218,47 @@ TEST_F(PerUserFolder, FirstUseCopiesTheTemplateThreeTimes) {
     EXPECT_EQ(ReadIniString(paths.settingsFile, "KEYCOLOR", "DengCheck", "0"), "0");
 }
 
-TEST_F(PerUserFolder, AnExistingFolderIsLeftAlone) {
+TEST_F(PerUserFolder, AMissingModeFileIsSeededAndTheOthersLeftAlone) {
     const auto tmpl = dir.Write("tmpl.userd", "template");
     ASSERT_TRUE(EnsurePerUserFolder(paths, tmpl));
     std::filesystem::remove(paths.UserModeFile(1));
     dir.Write("data/Veltrano Q804 RGB/UserDengColor_0.userd", "edited by the user");
     ASSERT_TRUE(EnsurePerUserFolder(paths, tmpl));
-    EXPECT_FALSE(std::filesystem::exists(paths.UserModeFile(1)));
+    EXPECT_EQ(ReadText(paths.UserModeFile(1)), "template");
     EXPECT_EQ(ReadText(paths.UserModeFile(0)), "edited by the user");
+}
+
+// A first start killed anywhere: the next one ends with three whole mode files.
+TEST_F(PerUserFolder, AFirstStartKilledAnywhereIsMendedByTheNext) {
+    std::string content(20000, 'x');  // about the size of the real template
+    const auto tmpl = dir.Write("tmpl.userd", content);
+    const auto firstStart = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::_exit(EnsurePerUserFolder(paths, tmpl) ? 0 : 1);
+        }
+        return child;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    int status = 0;
+    const pid_t whole = firstStart();
+    ASSERT_EQ(::waitpid(whole, &status, 0), whole);
+    const auto length = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    std::mt19937 random(1214);
+    std::uniform_int_distribution<long> killAt(0, length.count());
+    for (int kill = 0; kill < 50; ++kill) {
+        std::filesystem::remove_all(paths.folder);
+        const pid_t child = firstStart();
+        std::this_thread::sleep_for(std::chrono::microseconds(killAt(random)));
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(EnsurePerUserFolder(paths, tmpl)) << "kill " << kill;
+        for (int n = 0; n < 3; ++n) {
+            ASSERT_EQ(ReadText(paths.UserModeFile(n)), content)
+                << "kill " << kill << ", file " << n;
+        }
+    }
 }
 
 TEST_F(PerUserFolder, MissingTemplateGivesEmptyFiles) {
@@ -276,8 +314,8 @@ TEST_F(PerUserFolder, ExistingFoldersAreUsedOnlyWhenTheyAreTheUsers) {
             EXPECT_NE(made.error().message.find(paths.folder.string()), std::string::npos);
             EXPECT_EQ(made.error().code, ErrorCode::kFile);
         }
-        // Used or not, an existing folder is never seeded.
-        EXPECT_FALSE(std::filesystem::exists(paths.UserModeFile(0)));
+        // A folder that is used gets its missing mode files; one that is refused is left alone.
+        EXPECT_EQ(std::filesystem::exists(paths.UserModeFile(0)), c.used);
     }
 }
 

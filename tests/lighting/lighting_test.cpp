@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -639,10 +640,51 @@ TEST_F(UserModeFileTest, ResetFromTemplateTakesTheTemplatesContent) {
     EXPECT_EQ(File().PresentMode(), 7);
     EXPECT_EQ(File().Names()[7], "Seven");
 
-    ASSERT_TRUE(File().ResetFromTemplate(dir / "no-template"));
-    ASSERT_TRUE(fs::exists(FilePath()));
-    EXPECT_EQ(fs::file_size(FilePath()), 0u);
-    ExpectDefaults(File(), "reset without a template");
+    // Without a template there is nothing to reset to: the user's modes stay.
+    ASSERT_TRUE(File().Rename(0, "Mine again"));
+    const std::string before = testing::ReadText(FilePath());
+    const Status reset = File().ResetFromTemplate(dir / "no-template");
+    ASSERT_FALSE(reset);
+    EXPECT_EQ(reset.error().code, ErrorCode::kFile);
+    EXPECT_EQ(testing::ReadText(FilePath()), before);
+}
+
+// Two programs painting at once (two keyboards share the files): each change reads, changes
+// and writes the file under one lock, so neither loses the other's keys.
+TEST_F(UserModeFileTest, TwoProcessesEditingOneFileKeepEachOthersChanges) {
+    const std::span<const ColourIndex> indices = KeyColourIndices();
+    constexpr std::size_t kEach = 40;
+    ASSERT_GE(indices.size(), 2 * kEach);
+    const auto paintFrom = [&](std::size_t first, Colour colour) {
+        UserModeFile file = File();
+        UserMode mode = file.Load(0);
+        for (std::size_t i = first; i < first + kEach; ++i) {
+            mode.colours[static_cast<std::size_t>(indices[i])] = colour;
+            const std::array<ColourIndex, 1> one = {indices[i]};
+            if (!file.SaveKeys(mode, one)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const Colour first = MakeColour(1, 2, 3);
+    const Colour second = MakeColour(4, 5, 6);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(paintFrom(kEach, second) ? 0 : 1);
+    }
+    const bool painted = paintFrom(0, first);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(painted);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const UserMode mode = File().Load(0);
+    int kept = 0;
+    for (std::size_t i = 0; i < 2 * kEach; ++i) {
+        kept += mode.colours[static_cast<std::size_t>(indices[i])] == (i < kEach ? first : second);
+    }
+    EXPECT_EQ(kept, static_cast<int>(2 * kEach));
 }
 
 using testing::FileSizeLimit;

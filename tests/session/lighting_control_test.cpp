@@ -107,14 +107,15 @@ std::vector<Sent> Only(const std::vector<Sent>& sent, std::uint8_t command) {
 // A session on a simulated keyboard whose per-user folder is seeded from the program's
 // template, as a first start does.
 struct LightingRig {
-    explicit LightingRig(const SimulatedKeyboardConfig& config = {}) {
+    explicit LightingRig(const SimulatedKeyboardConfig& config = {},
+                         const fs::path& userModeTemplate = kTemplate) {
         auto created = device::sim::SimulatedKeyboard::Create(config);
         if (!created) {
             throw std::runtime_error(created.error().message);
         }
         keyboard = created.value().get();
         SessionOptions options = testing::SimulatedSessionOptions(dir, dir / "unused.state");
-        options.paths.userModeTemplate = kTemplate;
+        options.paths.userModeTemplate = userModeTemplate;
         options.service = std::move(created).value();
         options.simulator = keyboard;
         perUser = options.perUser;
@@ -582,6 +583,67 @@ TEST(UserModes, WithoutAPerUserFolderNoFileIsWritten) {
     EXPECT_FALSE(renamed);
     EXPECT_FALSE(painted.file);
     EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// --- Nothing lost, nothing sent from stale values ----------------------------------------------
+
+TEST(UserModeFaults, AResetWithoutTheTemplateChangesNothing) {
+    LightingRig rig({}, kTemplate.parent_path() / "missing.userd");
+    ASSERT_TRUE(rig.lighting().RenameUserMode(1, 0, "Mine"));
+    const std::string before = rig.FileText(1);
+    const auto lighting = rig.Memory().lighting;
+    Wire wire(*rig.session);
+
+    const Status reset = rig.lighting().Reset(1, true);
+    ASSERT_FALSE(reset);
+    EXPECT_EQ(reset.error().code, ErrorCode::kFile);
+    EXPECT_NE(reset.error().message.find("missing.userd"), std::string::npos)
+        << reset.error().message;
+    EXPECT_EQ(rig.FileText(1), before);
+    EXPECT_EQ(rig.Memory().lighting, lighting);
+    EXPECT_TRUE(wire.Take().empty());
+    EXPECT_FALSE(rig.lighting().ResetUserModes(1).upload);
+    EXPECT_EQ(rig.FileText(1), before);
+}
+
+TEST(UserModeFaults, AModeFileThatCannotBeReadSendsNothing) {
+    LightingRig rig;
+    LightingControl& lighting = rig.lighting();
+    ASSERT_TRUE(lighting.LoadUserMode(0).upload);
+    const Colour green = MakeColour(0, 255, 0);
+    for (const model::KeyButtonRow& row : std::span(model::kKeyButtonOrder).first(4)) {
+        ASSERT_TRUE(lighting.PaintKey(0, row.button, green).keyboard);
+    }
+    const KeyboardMemory painted = rig.Memory();
+    // A gigabyte where the file was: no settings file of ours is that large.
+    fs::resize_file(rig.UserModeFile(0), std::uintmax_t{1} << 30);
+    Wire wire(*rig.session);
+
+    const UserModeLoad load = lighting.LoadUserMode(0);
+    ASSERT_FALSE(load.upload);
+    EXPECT_EQ(load.upload.error().code, ErrorCode::kFile);
+    const UserModeLoad select = lighting.SelectUserMode(0, 3);
+    EXPECT_FALSE(select.upload);
+    EXPECT_TRUE(wire.Take().empty());
+    EXPECT_TRUE(std::ranges::equal(rig.Memory().ColourArea(0), painted.ColourArea(0)));
+}
+
+TEST(UserModeFaults, AModeTheKeyboardDidNotTakeLeavesTheFileOnTheModeItShows) {
+    LightingRig rig;
+    LightingControl& lighting = rig.lighting();
+    ASSERT_TRUE(lighting.SelectUserMode(0, 2).upload);
+    rig.keyboard->UnplugAfter(3);  // the begin and two pieces
+    EXPECT_FALSE(lighting.SelectUserMode(0, 5).upload);
+    EXPECT_EQ(lighting::UserModeFile(rig.UserModeFile(0)).PresentMode(), 2);
+    EXPECT_EQ(lighting.UserModeOf(0).number, 2);
+
+    // The next paint goes into the mode the keyboard shows.
+    rig.keyboard->Plug();
+    const model::KeyButtonId key = model::kKeyButtonOrder[0].button;
+    ASSERT_TRUE(lighting.PaintKey(0, key, MakeColour(0, 0, 255)).file);
+    const std::string index = std::to_string(model::kKeyButtonOrder[0].colourIndex);
+    EXPECT_EQ(rig.Entry(0, "Mode2", index), "0,0,255,0");
+    EXPECT_NE(rig.Entry(0, "Mode5", index), "0,0,255,0");
 }
 
 }  // namespace

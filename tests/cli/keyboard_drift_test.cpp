@@ -3,25 +3,21 @@
 // point leaves keyboard and working file equal after the next command.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <iostream>
 #include <map>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/q804ctl.h"
 #include "device/sim/keyboard_memory.h"
-#include "device/sim/simulated_keyboard.h"
 #include "model/key_table_codec.h"
 #include "model/macro_area.h"
 #include "model/profile_file.h"
 #include "tests/cli/cli_run.h"
+#include "tests/cli/kill_loop.h"
 #include "tests/support/temp_dir.h"
 
 namespace q804::cli {
@@ -163,43 +159,21 @@ TEST_F(KeyboardDrift, AnUploadKilledAnywhereIsFinishedByTheNextCommand) {
     };
     // Each command runs in a child on a keyboard that answers slowly, so that most kill
     // points fall inside its upload; the child is killed at a random point of its run.
-    const auto runChild = [&](const std::vector<std::string>& args) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const RunResult result = RunCli(args, env, [&](CliContext& context) {
-                auto keyboard = device::sim::SimulatedKeyboard::OpenStateFile(state);
-                if (keyboard) {
-                    keyboard.value()->SetLatency(std::chrono::microseconds(500));
-                    context.UseService(std::move(keyboard).value());
-                }
-            });
-            ::_exit(result.code);
-        }
-        return child;
-    };
+    const testing::SlowCli slow(env, state);
     // plain.fwc: the setup of a factory-fresh keyboard, backed up through a command of its own.
     ASSERT_EQ(On(home / "fresh.state", {"backup", "--from-keyboard", plain.string()}).code,
               kExitOk);
     ASSERT_EQ(On(state, {"macro", "list"}).code, kExitOk);  // the working file of this keyboard
 
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t whole = runChild(commands[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(whole, &status, 0), whole);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOk);
-    const auto length = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - started);
-
+    const auto length = slow.TimeWholeRun(commands[0]);
+    ASSERT_TRUE(length);
     std::mt19937 random(20261214);
-    std::uniform_int_distribution<long> killAt(0, length.count());
+    std::uniform_int_distribution<long> killAt(0, length->count());
     constexpr int kKills = 50;
     int interrupted = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         const std::vector<std::string>& command = commands[kill % commands.size()];
-        const pid_t child = runChild(command);
-        std::this_thread::sleep_for(std::chrono::microseconds(killAt(random)));
-        ::kill(child, SIGKILL);
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        slow.RunAndKill(command, std::chrono::microseconds(killAt(random)));
         const std::string trace =
             "kill " + std::to_string(kill) + " of " + command[0] + " " + command[1];
         // A kill between the working file's change and the keyboard's leaves the mark.

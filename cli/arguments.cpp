@@ -30,6 +30,10 @@ Result<ParsedArguments> ParseArguments(std::span<const std::string> args,
         if (spec == options.end()) {
             return Error{"unknown option '--" + std::string(name) + "'"};
         }
+        // No command lets a later value win over an earlier one: a second one is a mistake.
+        if (parsed.Has(name)) {
+            return Error{"option '--" + std::string(name) + "' is given twice"};
+        }
         if (!spec->takesValue) {
             if (equals != std::string_view::npos) {
                 return Error{"option '--" + std::string(name) + "' takes no value"};

@@ -32,7 +32,8 @@ struct ParsedArguments {
     }
 };
 
-// Unknown options, a missing value and a value given to a flag are errors.
+// Unknown options, an option given twice, a missing value and a value given to a flag are
+// errors.
 Result<ParsedArguments> ParseArguments(std::span<const std::string> args,
                                        std::span<const OptionSpec> options);
 

@@ -11,6 +11,7 @@
 #include "cli/json_writer.h"
 #include "cli/lighting_common.h"
 #include "cli/model_session.h"
+#include "lighting/effects.h"
 #include "lighting/user_modes.h"
 #include "model/key_tables.h"
 #include "session/lighting_control.h"
@@ -25,7 +26,8 @@ constexpr std::string_view kColoursHelp =
     "\n"
     "The per-key colours of the per-key effect, kept as ten user modes per profile in the\n"
     "files UserDengColor_0.userd ... UserDengColor_2.userd of the per-user folder. The\n"
-    "keyboard holds the colours of the mode in use. Run 'q804ctl colours mode --help' or\n"
+    "keyboard holds the colours of the mode in use; a keyboard without the per-key effect\n"
+    "(20) has none, and the commands refuse it. Run 'q804ctl colours mode --help' or\n"
     "'q804ctl colours paint --help'.\n"
     "\n";
 
@@ -54,16 +56,30 @@ struct UserModes {
 };
 
 // Where a colours command works: the profile asked for (else the keyboard's current one) of a
-// connected keyboard, with the user-mode files in place; nothing, with the reason printed and
-// exitCode set, otherwise.
+// connected keyboard that has the per-key effect, with the user-mode files in place; nothing,
+// with the reason printed and exitCode set, otherwise.
 std::optional<UserModes> OpenUserModes(CliContext& context, std::optional<int> given,
                                        int& exitCode) {
     session::KeyboardSession* keyboard = OpenConnectedKeyboard(context, exitCode);
     if (keyboard == nullptr) {
         return std::nullopt;
     }
+    const auto snapshot = ReadLighting(context, keyboard->lighting(), exitCode);
+    if (!snapshot) {
+        return std::nullopt;
+    }
     const int profile = ProfileToUse(context, *keyboard, given);
     if (profile < 0) {
+        exitCode = kExitKeyboardError;
+        return std::nullopt;
+    }
+    // A keyboard without the per-key effect has no colour area to send a mode to, and the
+    // configurator keeps no user modes for it.
+    if (!snapshot->Supports(lighting::kPerKeyEffect)) {
+        context.err() << "q804ctl: the keyboard does not support the per-key effect ("
+                      << lighting::kPerKeyEffect
+                      << "), so it has no per-key colours; 'q804ctl info' lists the effects "
+                         "it has\n";
         exitCode = kExitKeyboardError;
         return std::nullopt;
     }

@@ -78,8 +78,12 @@ constexpr std::string_view kResetHelp =
     "Gives profile N (1-3; default: the keyboard's current profile) the factory lighting:\n"
     "effect 1, brightness 4, speed 2, the second direction, colourful, white. When the\n"
     "keyboard has the per-key effect, the profile's user modes are reset from the template\n"
-    "as well, and the mode in use is sent to the keyboard.\n"
+    "as well, and the mode in use is sent to the keyboard. The writes are those of the\n"
+    "configurator's restore defaults; a failure names the part that was not done.\n"
     "\n";
+
+constexpr int kLowestEffectCode = 1;
+constexpr int kHighestEffectCode = 255;
 
 constexpr std::array<std::string_view, lighting::kColourChoiceCount> kColourChoiceNames = {
     "red", "yellow", "green", "blue"};
@@ -93,19 +97,6 @@ std::string EffectName(LanguageTables& language, int code) {
 std::string EffectText(LanguageTables& language, int code) {
     const std::string name = EffectName(language, code);
     return name.empty() ? std::to_string(code) : std::to_string(code) + " (" + name + ")";
-}
-
-// Reads the keyboard's lighting; the failure is printed and its exit code returned.
-std::optional<session::LightingSnapshot> ReadLighting(CliContext& context,
-                                                      session::LightingControl& control,
-                                                      int& exitCode) {
-    auto read = control.Read();
-    if (!read) {
-        context.err() << "q804ctl: reading the keyboard's lighting failed\n";
-        exitCode = context.Fail(read.error());
-        return std::nullopt;
-    }
-    return std::move(read).value();
 }
 
 // ---- lighting show
@@ -238,9 +229,12 @@ Result<FieldChanges> ParseFieldChanges(const ParsedArguments& parsed) {
         return std::nullopt;
     };
 
-    // An effect code is one byte; whether the keyboard has it is its own question.
-    if (level("effect", 255, changes.effect)) {
-        return Error{"--effect is an effect code 1-255 ('q804ctl info' lists the keyboard's)"};
+    // An effect code is one byte, and 0 marks an empty slot of the keyboard's list, never an
+    // effect; whether the keyboard has the code is its own question.
+    if (auto value = parsed.Value("effect")) {
+        if (!(changes.effect = NumberIn(*value, kLowestEffectCode, kHighestEffectCode))) {
+            return Error{"--effect is an effect code 1-255 ('q804ctl info' lists the keyboard's)"};
+        }
     }
     if (auto problem = level("brightness", lighting::kLevelMax, changes.brightness)) {
         return Error{*problem};
@@ -424,10 +418,36 @@ int RunLightingReset(CliContext& context, std::span<const std::string> args) {
     if (perKey && !EnsureUserModeFiles(context, exitCode)) {
         return exitCode;
     }
-    if (Status reset = control.Reset(profile, perKey); !reset) {
-        context.err() << "q804ctl: resetting the lighting of profile " << profile + 1
-                      << " failed\n";
-        return context.Fail(reset.error());
+    // The panel's restore defaults first selects effect 1 in its effect list, which writes what
+    // that selection writes (with the profile's colourful flag as it is), then the factory
+    // record: the same writes in the same order here.
+    const bool colourful = snapshot->StateOf(profile).colourful;
+    if (Status selected =
+            control.Write(profile, lighting::EffectChange(lighting::kFactoryEffect, colourful));
+        !selected) {
+        context.err() << "q804ctl: selecting effect " << lighting::kFactoryEffect
+                      << " to reset the lighting of profile " << profile + 1
+                      << " failed; the factory lighting was not written\n";
+        return context.Fail(selected.error());
+    }
+    if (Status record = control.Reset(profile, false); !record) {
+        context.err() << "q804ctl: writing the factory lighting of profile " << profile + 1
+                      << " failed (effect " << lighting::kFactoryEffect
+                      << " was selected before it)\n";
+        return context.Fail(record.error());
+    }
+    if (perKey) {
+        const session::UserModeLoad modes = control.ResetUserModes(profile);
+        if (!modes.upload) {
+            context.err() << "q804ctl: the factory lighting of profile " << profile + 1
+                          << " was written, but "
+                          << (modes.upload.error().code == ErrorCode::kFile
+                                  ? "its user modes could not be reset from the template"
+                                  : "the keyboard did not take the colours of its user mode in "
+                                    "use, reset from the template")
+                          << '\n';
+            return context.Fail(modes.upload.error());
+        }
     }
     context.out() << "Lighting of profile " << profile + 1 << " reset to the factory lighting"
                   << (perKey ? ", its user modes to the template's" : "") << '\n';

@@ -33,6 +33,18 @@ std::string ColourHex(lighting::Colour colour) {
     return text;
 }
 
+std::optional<session::LightingSnapshot> ReadLighting(CliContext& context,
+                                                      session::LightingControl& control,
+                                                      int& exitCode) {
+    auto read = control.Read();
+    if (!read) {
+        context.err() << "q804ctl: reading the keyboard's lighting failed\n";
+        exitCode = context.Fail(read.error());
+        return std::nullopt;
+    }
+    return std::move(read).value();
+}
+
 int ProfileToUse(CliContext& context, session::KeyboardSession& keyboard,
                  std::optional<int> given) {
     if (given) {

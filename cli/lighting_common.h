@@ -10,6 +10,7 @@
 #include "cli/cli_context.h"
 #include "lighting/lighting_state.h"
 #include "session/keyboard_session.h"
+#include "session/lighting_control.h"
 
 namespace q804::cli {
 
@@ -18,6 +19,12 @@ std::optional<lighting::Colour> ParseColour(std::string_view text);
 
 // RRGGBB in upper case, as ParseColour takes it back.
 std::string ColourHex(lighting::Colour colour);
+
+// The keyboard's supported effects and lighting records; nothing, with the failure printed
+// and its exit code in exitCode, when they cannot be read.
+std::optional<session::LightingSnapshot> ReadLighting(CliContext& context,
+                                                      session::LightingControl& control,
+                                                      int& exitCode);
 
 // The profile asked for, else the keyboard's current one; -1 (with the message printed)
 // when the keyboard cannot tell.

@@ -80,17 +80,24 @@ int RunQ804ctl(std::span<const std::string> args, std::ostream& out, std::ostrea
             PrintUsage(out);
             return kExitOk;
         }
+        // As with a command's options, a second one is a mistake, not a change of mind.
         if (arg == "--trace") {
+            if (options.trace) {
+                return GlobalUsageError(err, "option '--trace' is given twice");
+            }
             options.trace = true;
-        } else if (arg == "--simulate") {
-            options.simulate = true;
-        } else if (arg.starts_with("--simulate=")) {
-            const std::string file = arg.substr(std::string_view("--simulate=").size());
-            if (file.empty()) {
-                return GlobalUsageError(err, "--simulate= needs a state file");
+        } else if (arg == "--simulate" || arg.starts_with("--simulate=")) {
+            if (options.simulate) {
+                return GlobalUsageError(err, "option '--simulate' is given twice");
             }
             options.simulate = true;
-            options.stateFile = file;
+            if (arg != "--simulate") {
+                const std::string file = arg.substr(std::string_view("--simulate=").size());
+                if (file.empty()) {
+                    return GlobalUsageError(err, "--simulate= needs a state file");
+                }
+                options.stateFile = file;
+            }
         } else if (arg.starts_with("-")) {
             return GlobalUsageError(err, "unknown option '" + arg + "'");
         } else {
@@ -113,7 +120,9 @@ int RunQ804ctl(std::span<const std::string> args, std::ostream& out, std::ostrea
         // "help COMMAND [SUBCOMMAND]" is "COMMAND [SUBCOMMAND] --help".
         name = rest.front();
         helpArgs.assign(rest.begin() + 1, rest.end());
-        helpArgs.push_back("--help");
+        if (std::find(helpArgs.begin(), helpArgs.end(), "--help") == helpArgs.end()) {
+            helpArgs.push_back("--help");
+        }
         rest = helpArgs;
     }
     const CommandSpec* command = FindCommand(name);

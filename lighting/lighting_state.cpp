@@ -91,7 +91,7 @@ LightingChange ReportRateChange(int rateIndex) {
 
 LightingChange ResetChange() {
     std::vector<std::uint8_t> bytes(kResetLength, 0);
-    bytes[record::kEffect] = 1;
+    bytes[record::kEffect] = kFactoryEffect;
     bytes[record::kBrightness] = 4;
     bytes[record::kSpeed] = 2;
     bytes[record::kDirection] = kSecondDirection;

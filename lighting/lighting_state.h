@@ -35,6 +35,11 @@ inline constexpr Colour kWhite = MakeColour(255, 255, 255);
 inline constexpr int kLevelMax = 5;  // brightness and speed run 0-5
 inline constexpr std::uint8_t kFirstDirection = 255;
 inline constexpr std::uint8_t kSecondDirection = 0;
+// How a record's direction byte reads, for every reader (panel pictures, preview, q804ctl):
+// the keyboard knows only 255 as the first direction, so every other byte is the second.
+constexpr bool IsFirstDirection(std::uint8_t direction) {
+    return direction == kFirstDirection;
+}
 inline constexpr int kColourChoiceCount = 4;  // red, yellow, green, blue
 inline constexpr int kReportRateCount = device::lighting::kReportRateCount;
 
@@ -59,7 +64,7 @@ struct LightingState {
     Colour colour3 = 0;
     bool colour3Random = false;
 
-    bool FirstDirection() const { return direction == kFirstDirection; }
+    bool FirstDirection() const { return IsFirstDirection(direction); }
     friend bool operator==(const LightingState&, const LightingState&) = default;
 };
 
@@ -88,6 +93,9 @@ LightingChange ColourChange(Colour colour);
 LightingChange ColourfulChange(bool colourful);
 LightingChange ColourChoiceChange(int choice);
 LightingChange ReportRateChange(int rateIndex);
+// The effect a reset selects in the effect list (as its selection writes it) before the
+// factory record is written.
+inline constexpr int kFactoryEffect = 1;
 // Factory lighting: effect 1, brightness 4, speed 2, second direction, colourful, white, and
 // zeros up to byte 34; the bytes after it stay as they are.
 LightingChange ResetChange();

@@ -9,10 +9,11 @@ namespace q804::lighting {
 
 namespace {
 
-// The first direction and any other non-zero byte run the tables forward; 0 runs them back.
+// The first direction runs the tables forward, the second back; a byte is read as the
+// record reads it, so the preview moves the way the direction pictures point.
 constexpr int Advance(int phase, int by, int length, std::uint8_t direction) {
     const int from = phase % length;
-    return direction != 0 ? (from + by) % length : (from - by + length) % length;
+    return IsFirstDirection(direction) ? (from + by) % length : (from - by + length) % length;
 }
 
 constexpr int Forward(int phase, int by, int length) {
@@ -107,7 +108,7 @@ void PreviewEngine::StepPulse(const PreviewInput& input) {
     }
     // The pulse always runs forward; which way it travels is in the column offsets alone.
     pulsePhase_ = Forward(pulsePhase_, 4, kPulseSize);
-    const int sign = input.direction == kFirstDirection ? 1 : -1;
+    const int sign = IsFirstDirection(input.direction) ? 1 : -1;
     for (int c = 0; c < kGridColumns; ++c) {
         const std::uint8_t v = IntensityAt(kPulse128, pulsePhase_ + sign * 5 * (c + 1));
         for (std::uint16_t key : kKeyGrid[static_cast<std::size_t>(c)]) {

@@ -79,6 +79,25 @@ std::vector<WriteGroup> WriteGroupsOf(const std::string& trace) {
     return groups;
 }
 
+// How many command reports a trace shows sent before the first one of `command`.
+int SentBefore(const std::string& trace, device::Command command) {
+    int sent = 0;
+    std::istringstream lines(trace);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto parsed = device::ParseTraceLine(line);
+        if (!parsed || parsed->direction != device::kTraceSent) {
+            continue;
+        }
+        if (static_cast<device::Command>(parsed->bytes[device::report::kCommand]) == command) {
+            return sent;
+        }
+        ++sent;
+    }
+    ADD_FAILURE() << "no report of command " << static_cast<int>(command) << " in\n" << trace;
+    return sent;
+}
+
 class LightingCommands : public ::testing::Test {
   protected:
     void SetUp() override { NewKeyboard({}); }
@@ -278,6 +297,7 @@ TEST_F(LightingCommands, BadValuesAreUsageErrorsAndNothingIsWritten) {
         {"lighting", "set", "--colourful", "yes"},
         {"lighting", "set", "--colour-choice", "purple"},
         {"lighting", "set", "--report-rate", "4"},
+        {"lighting", "set", "--effect", "0"},  // the empty slot of the keyboard's list
         {"lighting", "set", "--effect", "256"},
         {"lighting", "set", "--effect", "wave"},
         {"lighting", "set", "--profile", "4", "--brightness", "1"},
@@ -289,6 +309,14 @@ TEST_F(LightingCommands, BadValuesAreUsageErrorsAndNothingIsWritten) {
         {"lighting", "set", "3"},
         {"lighting", "set", "--brightness"},
         {"lighting", "set", "--hue", "3"},
+        // An option given twice is no change of mind: neither value is taken.
+        {"lighting", "set", "--brightness", "3", "--brightness", "4"},
+        {"lighting", "set", "--colour=FF0000", "--speed", "1", "--colour", "00FF00"},
+        {"lighting", "set", "--brightness", "3", "--profile", "1", "--profile", "2"},
+        {"lighting", "show", "--json", "--json"},
+        {"colours", "mode", "1", "--profile", "2", "--profile=3"},
+        {"--simulate", "lighting", "set", "--brightness", "1"},
+        {"--trace", "--trace", "lighting", "set", "--brightness", "1"},
         {"lighting", "show", "--profile", "4"},
         {"lighting", "show", "extra"},
         {"lighting", "reset", "--profile", "4"},
@@ -384,16 +412,22 @@ TEST_F(LightingCommands, ResetWritesTheFactoryRecordAndTheUserModesWithThePerKey
     };
     for (const Case c : {Case{"1,2,20", true}, Case{"1,2", false}}) {
         SCOPED_TRACE(c.effects);
-        NewKeyboard({"--effects", c.effects});
+        NewKeyboard({"--effects", "1,2,20"});
         fs::remove_all(PerUserFolder());
+        ASSERT_EQ(Sim({"colours", "paint", "--profile", "3", "A", "123456"}).code, kExitOk);
+        const std::string painted = ReadText(UserModeFile(2));
+        ASSERT_NE(painted, ReadText(Template()));
+        // The same files beside a keyboard of the case's effects that shows the painted colour.
+        NewKeyboard({"--effects", c.effects});
         ChangeMemory([&](device::sim::KeyboardMemory& memory) {
             for (std::size_t i = 0; i < record::kRecordSize; ++i) {
                 RecordByte(memory, 2, i) = static_cast<std::uint8_t>(0xA0 + i);
             }
+            const std::size_t a = device::kColourAreaSize * 2 + 64 * 3;
+            memory.colours[a] = 0x12;
+            memory.colours[a + 1] = 0x34;
+            memory.colours[a + 2] = 0x56;
         });
-        ASSERT_EQ(Sim({"colours", "paint", "--profile", "3", "A", "123456"}).code, kExitOk);
-        const std::string painted = ReadText(UserModeFile(2));
-        ASSERT_NE(painted, ReadText(Template()));
 
         const RunResult reset = Sim({"lighting", "reset", "--profile", "3"});
         ASSERT_EQ(reset.code, kExitOk) << reset.err;
@@ -415,6 +449,119 @@ TEST_F(LightingCommands, ResetWritesTheFactoryRecordAndTheUserModesWithThePerKey
             std::to_string(a[0]) + "," + std::to_string(a[1]) + "," + std::to_string(a[2]) + ",";
         EXPECT_EQ(entry.rfind(shown, 0) == 0, c.userModesReset) << entry << " / " << shown;
     }
+}
+
+TEST_F(LightingCommands, ResetSendsWhatRestoreDefaultsSends) {
+    // Restore defaults in the window selects effect 1 in the effect list, which writes the
+    // effect and the profile's colourful flag as it stands, then writes the factory record.
+    std::vector<std::uint8_t> factory = {1, 4, 2, 0, 255, 255, 255, 255};
+    factory.resize(35);
+    struct Case {
+        const char* name;
+        std::uint8_t colourful;  // the profile's byte before the reset
+        std::uint8_t selectionWrites;
+    };
+    const Case cases[] = {{"single colour", 0, 0}, {"colourful", 7, 1}};
+    for (const char* effects : {"1,2,20", "1,2"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(effects) + " " + c.name);
+            NewKeyboard({"--effects", effects});
+            ChangeMemory([&](device::sim::KeyboardMemory& memory) {
+                RecordByte(memory, 1, record::kEffect) = 13;
+                RecordByte(memory, 1, record::kColourful) = c.colourful;
+            });
+            const RunResult reset = Sim({"--trace", "lighting", "reset", "--profile", "2"});
+            ASSERT_EQ(reset.code, kExitOk) << reset.err;
+            const std::vector<WriteGroup> expected = {
+                {{42, {1}}, {46, {c.selectionWrites}}},
+                {{42, factory}},
+            };
+            EXPECT_EQ(WriteGroupsOf(reset.err), expected);
+            const auto written = Memory().LightingRecord(1);
+            EXPECT_TRUE(std::equal(factory.begin(), factory.end(), written.begin()));
+        }
+    }
+}
+
+TEST_F(LightingCommands, AFailedResetSaysWhichPartFailed) {
+    std::vector<std::uint8_t> factory = {1, 4, 2, 0, 255, 255, 255, 255};
+    factory.resize(35);
+    const auto factoryWritten = [&] {
+        const auto record = Memory().LightingRecord(1);
+        return std::equal(factory.begin(), factory.end(), record.begin());
+    };
+    const auto spoilRecord = [&] {
+        ChangeMemory([&](device::sim::KeyboardMemory& memory) {
+            RecordByte(memory, 1, record::kEffect) = 13;
+            RecordByte(memory, 1, record::kBrightness) = 1;
+        });
+    };
+
+    // Profile 2's user-mode file cannot be written (root writes anywhere; a folder in its
+    // place stops even root): the factory record is on the keyboard all the same.
+    ASSERT_EQ(Sim({"colours", "mode", "0", "--profile", "2"}).code, kExitOk);
+    fs::remove(UserModeFile(1));
+    fs::create_directory(UserModeFile(1));
+    spoilRecord();
+    const RunResult file = Sim({"lighting", "reset", "--profile", "2"});
+    EXPECT_EQ(file.code, kExitFileError) << file.err;
+    EXPECT_NE(file.err.find("the factory lighting of profile 2 was written, but its user modes "
+                            "could not be reset from the template"),
+              std::string::npos)
+        << file.err;
+    EXPECT_NE(file.err.find("UserDengColor_1.userd"), std::string::npos) << file.err;
+    EXPECT_TRUE(factoryWritten());
+    fs::remove(UserModeFile(1));
+
+    // The keyboard goes away once the factory record is written: the file is the template's,
+    // the keyboard lacks the mode's colours.
+    spoilRecord();
+    const RunResult traced = Sim({"--trace", "lighting", "reset", "--profile", "2"});
+    ASSERT_EQ(traced.code, kExitOk) << traced.err;
+    const int beforeUpload = SentBefore(traced.err, device::Command::kWriteKeyColours) - 1;
+    spoilRecord();
+    const RunResult gone = Faulty({"lighting", "reset", "--profile", "2"},
+                                  [&](auto& keyboard) { keyboard.UnplugAfter(beforeUpload); });
+    EXPECT_EQ(gone.code, kExitNoKeyboard) << gone.err;
+    EXPECT_NE(gone.err.find("the factory lighting of profile 2 was written, but the keyboard did "
+                            "not take the colours of its user mode in use"),
+              std::string::npos)
+        << gone.err;
+    EXPECT_TRUE(factoryWritten());
+    EXPECT_EQ(ReadText(UserModeFile(1)), ReadText(Template()));
+
+    // The keyboard goes away right after the selection of effect 1 (its write of the effect
+    // and of the flag, and its end): the record was not written.
+    spoilRecord();
+    const int beforeRecord = SentBefore(traced.err, device::Command::kWriteMemory) + 3;
+    const RunResult cut = Faulty({"lighting", "reset", "--profile", "2"},
+                                 [&](auto& keyboard) { keyboard.UnplugAfter(beforeRecord); });
+    EXPECT_EQ(cut.code, kExitNoKeyboard) << cut.err;
+    EXPECT_NE(cut.err.find("writing the factory lighting of profile 2 failed"), std::string::npos)
+        << cut.err;
+    EXPECT_EQ(Memory().LightingRecord(1)[record::kEffect], 1);
+    EXPECT_EQ(Memory().LightingRecord(1)[record::kBrightness], 1);
+}
+
+TEST_F(LightingCommands, ColoursNeedAKeyboardWithThePerKeyEffect) {
+    NewKeyboard({"--effects", "1,2,5"});
+    const std::string before = ReadText(state);
+    const std::vector<std::vector<std::string>> cases = {
+        {"colours", "mode", "3"},
+        {"colours", "mode", "0", "--profile", "2"},
+        {"colours", "paint", "A", "00FF00"},
+        {"colours", "paint", "Fn", "102030", "--profile", "3"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[1] + " " + args[2]);
+        const RunResult refused = Sim(args);
+        EXPECT_EQ(refused.code, kExitKeyboardError) << refused.err;
+        EXPECT_NE(refused.err.find("does not support the per-key effect (20)"), std::string::npos)
+            << refused.err;
+        EXPECT_TRUE(refused.out.empty()) << refused.out;
+    }
+    EXPECT_EQ(ReadText(state), before);
+    EXPECT_FALSE(fs::exists(PerUserFolder()));
 }
 
 TEST_F(LightingCommands, ModeMakesAUserModeTheOneInUseAndUploadsIt) {
@@ -450,10 +597,11 @@ TEST_F(LightingCommands, ModeMakesAUserModeTheOneInUseAndUploadsIt) {
     EXPECT_TRUE(std::ranges::equal(memory.ColourArea(0), before.ColourArea(0)));
     EXPECT_TRUE(std::ranges::equal(memory.ColourArea(2), before.ColourArea(2)));
 
-    // A refused upload is a keyboard error.
+    // A keyboard that refuses to tell its effects is a keyboard error; the mode stays.
     const RunResult refused = Faulty({"colours", "mode", "5", "--profile", "2"},
                                      [](auto& keyboard) { keyboard.AnswerStatus(0xFE, 3); });
     EXPECT_EQ(refused.code, kExitKeyboardError) << refused.err;
+    EXPECT_EQ(IniDocument(ReadText(UserModeFile(1))).Get("PRESENTMODE", "mode", ""), "4");
 }
 
 TEST_F(LightingCommands, PaintChangesOneKeysColourOnTheKeyboardAndInItsModesEntry) {
@@ -515,18 +663,39 @@ TEST_F(LightingCommands, PaintSendsTheFilesModeFirstAndReportsWhatFailed) {
     expected[static_cast<std::size_t>(escIndex) * 3 + 2] = 3;
     EXPECT_EQ(Memory().colours, expected);
 
+    // The reports a colours command sends before the mode's upload begins (opening the
+    // keyboard, reading its lighting), as a trace of the same mode sent again shows them.
+    const RunResult traced = Sim({"--trace", "colours", "mode", "1", "--profile", "1"});
+    ASSERT_EQ(traced.code, kExitOk) << traced.err;
+    const int beforeUpload = SentBefore(traced.err, device::Command::kWriteKeyColours) - 1;
+
     // The keyboard goes away after the mode's upload (begin, eight pieces, end): the file
     // keeps the colour, and the exit code says the keyboard is gone.
     const RunResult gone = Faulty({"colours", "paint", "B", "0A0B0C", "--profile", "1"},
-                                  [](auto& keyboard) { keyboard.UnplugAfter(10); });
+                                  [&](auto& keyboard) { keyboard.UnplugAfter(beforeUpload + 10); });
     EXPECT_EQ(gone.code, kExitNoKeyboard) << gone.err;
     EXPECT_EQ(IniDocument(ReadText(UserModeFile(0))).Get("Mode1", "90", ""), "10,11,12,0");
 
-    // A refused upload of the mode stops before the key is painted.
-    const RunResult refused = Faulty({"colours", "paint", "C", "0A0B0C", "--profile", "1"},
-                                     [](auto& keyboard) { keyboard.AnswerStatus(0xFE, 3); });
-    EXPECT_EQ(refused.code, kExitKeyboardError) << refused.err;
-    EXPECT_NE(IniDocument(ReadText(UserModeFile(0))).Get("Mode1", "88", ""), "10,11,12,0");
+    // An upload of the mode cut short, and a keyboard that refuses to tell its effects, stop
+    // before the key is painted.
+    struct Case {
+        const char* name;
+        std::function<void(device::sim::SimulatedKeyboard&)> fault;
+        int code;
+    };
+    const Case cases[] = {
+        {"upload cut short", [&](auto& keyboard) { keyboard.UnplugAfter(beforeUpload + 2); },
+         kExitNoKeyboard},
+        {"lighting read refused", [](auto& keyboard) { keyboard.AnswerStatus(0xFE, 3); },
+         kExitKeyboardError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult failed =
+            Faulty({"colours", "paint", "C", "0A0B0C", "--profile", "1"}, c.fault);
+        EXPECT_EQ(failed.code, c.code) << failed.err;
+        EXPECT_NE(IniDocument(ReadText(UserModeFile(0))).Get("Mode1", "88", ""), "10,11,12,0");
+    }
 }
 
 TEST_F(LightingCommands, AUserModeFileThatCannotBeWrittenIsAFileError) {

@@ -167,6 +167,7 @@ TEST_F(Q804ctl, ExitCodesTellUsageErrorsFromKeyboardProblems) {
         {{}, kExitUsage},
         {{"--help"}, kExitOk},
         {{"help", "sim", "new"}, kExitOk},
+        {{"help", "sim", "new", "--help"}, kExitOk},
         {{"info", "--help"}, kExitOk},
         {{"sim", "--help"}, kExitOk},
         {{"sim", "dump", "--help"}, kExitOk},
@@ -184,6 +185,10 @@ TEST_F(Q804ctl, ExitCodesTellUsageErrorsFromKeyboardProblems) {
         {{"sim", "new", state, "--firmware"}, kExitUsage},
         {{"sim", "new", state, "--macro-units", "256"}, kExitUsage},
         {{"sim", "new", state, "--macro-units", "-1"}, kExitUsage},
+        // An option given twice, in any of its forms: no value is taken.
+        {{"sim", "new", state, "--macro-units", "1", "--macro-units", "2"}, kExitUsage},
+        {{"sim", "new", state, "--force", "--macro-units=1", "--force"}, kExitUsage},
+        {{"--simulate", "--simulate=" + state, "sim", "new", state}, kExitUsage},
         {{"sim", "new", state, "--effects", "1,0"}, kExitUsage},
         {{"sim", "new", state, "--effects", "1,1"}, kExitUsage},
         {{"sim", "new", state, "--effects", "1,"}, kExitUsage},

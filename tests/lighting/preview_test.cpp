@@ -372,11 +372,6 @@ TEST(PreviewEffects, InputsAnEffectDoesNotUseChangeNothing) {
         {15, {15, kFirst, true, kOrange}, {15, kSecond, true, kWhite}},
         {16, {16, kFirst, false, kOrange}, {16, kSecond, false, kOrange}},
         {18, {18, kSecond, true, kOrange}, {18, kSecond, false, kWhite}},
-        // Any direction byte but 0 runs the tables forward...
-        {1, {1, kFirst, true, kOrange}, {1, 1, true, kOrange}},
-        {3, {3, kFirst, false, kOrange}, {3, 7, false, kOrange}},
-        // ... but the single-colour pulse takes only 255 as the first direction.
-        {2, {2, kSecond, false, kOrange}, {2, 1, false, kOrange}},
     };
     for (const Case& c : cases) {
         Rig one;
@@ -386,6 +381,45 @@ TEST(PreviewEffects, InputsAnEffectDoesNotUseChangeNothing) {
             const Marks b = MarksOf(other.engine.Tick(c.b));
             ASSERT_EQ(a, b) << "effect " << c.effect << " tick " << t << ": "
                             << FirstDifference(a, b);
+        }
+    }
+}
+
+// A direction byte reads as the lighting record reads it, and as the panel's direction
+// pictures show it: 255 is the first direction, every other byte the second. Every effect
+// that moves one way or the other runs exactly as with 255 or as with 0.
+TEST(PreviewEffects, EveryDirectionByteRunsTheWayTheRecordReadsIt) {
+    struct Case {
+        std::uint8_t byte;
+        bool first;
+    };
+    const Case cases[] = {{0, false},   {1, false},   {127, false},
+                          {128, false}, {254, false}, {255, true}};
+    constexpr int kTicks = 8;
+    for (const int effect : {1, 2, 3, 4, 12, 18}) {
+        for (const bool colourful : {true, false}) {
+            Rig firstRig;
+            Rig secondRig;
+            const std::vector<Marks> first = firstRig.Ticks(kTicks, effect, kFirst, colourful);
+            const std::vector<Marks> second = secondRig.Ticks(kTicks, effect, kSecond, colourful);
+            ASSERT_NE(first, second) << "effect " << effect << " colourful " << colourful;
+            for (const Case& c : cases) {
+                const std::string where = "effect " + std::to_string(effect) + " colourful " +
+                                          std::to_string(colourful) + " direction byte " +
+                                          std::to_string(c.byte);
+                RecordBytes record{};
+                record[device::lighting::kDirection] = c.byte;
+                EXPECT_EQ(DecodeRecord(record).FirstDirection(), c.first) << where;
+                EXPECT_EQ(IsFirstDirection(c.byte), c.first) << where;
+
+                Rig rig;
+                const std::vector<Marks> frames = rig.Ticks(kTicks, effect, c.byte, colourful);
+                const std::vector<Marks>& expected = c.first ? first : second;
+                for (std::size_t t = 0; t < frames.size(); ++t) {
+                    ASSERT_EQ(frames[t], expected[t]) << where << " tick " << t + 1 << ": "
+                                                      << FirstDifference(expected[t], frames[t]);
+                }
+            }
         }
     }
 }

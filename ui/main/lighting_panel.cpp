@@ -383,7 +383,7 @@ void LightingPanel::ShowDirection(int effect, std::uint8_t direction) {
                              std::string(kDirectionKeys[i]) + suffix);
     }
     const DirectionPictureNames& names = DirectionPicturesOf(effect);
-    const bool first = direction == lighting::kFirstDirection;
+    const bool first = lighting::IsFirstDirection(direction);
     SetPicture(kIdFirstDirection, first ? names.firstOnFirst : names.firstOnSecond);
     SetPicture(kIdSecondDirection, first ? names.secondOnFirst : names.secondOnSecond);
 }

@@ -405,50 +405,40 @@ int RunLightingReset(CliContext& context, std::span<const std::string> args) {
     if (keyboard == nullptr) {
         return exitCode;
     }
-    session::LightingControl& control = keyboard->lighting();
-    auto snapshot = ReadLighting(context, control, exitCode);
-    if (!snapshot) {
-        return exitCode;
-    }
     const int profile = ProfileToUse(context, *keyboard, given);
     if (profile < 0) {
         return kExitKeyboardError;
     }
-    const bool perKey = snapshot->Supports(lighting::kPerKeyEffect);
-    if (perKey && !EnsureUserModeFiles(context, exitCode)) {
-        return exitCode;
+    // The same writes in the same order as the panel's restore defaults: the session decides.
+    const session::LightingReset reset = keyboard->lighting().RestoreDefaults(profile);
+    if (!reset.read) {
+        context.err() << "q804ctl: the lighting of profile " << profile + 1
+                      << " was not reset; nothing was written\n";
+        return context.Fail(reset.read.error());
     }
-    // The panel's restore defaults first selects effect 1 in its effect list, which writes what
-    // that selection writes (with the profile's colourful flag as it is), then the factory
-    // record: the same writes in the same order here.
-    const bool colourful = snapshot->StateOf(profile).colourful;
-    if (Status selected =
-            control.Write(profile, lighting::EffectChange(lighting::kFactoryEffect, colourful));
-        !selected) {
+    if (!reset.selection) {
         context.err() << "q804ctl: selecting effect " << lighting::kFactoryEffect
                       << " to reset the lighting of profile " << profile + 1
                       << " failed; the factory lighting was not written\n";
-        return context.Fail(selected.error());
+        return context.Fail(reset.selection.error());
     }
-    if (Status record = control.Reset(profile, false); !record) {
+    if (!reset.record) {
         context.err() << "q804ctl: writing the factory lighting of profile " << profile + 1
                       << " failed (effect " << lighting::kFactoryEffect
                       << " was selected before it)\n";
-        return context.Fail(record.error());
+        return context.Fail(reset.record.error());
     }
-    if (perKey) {
-        const session::UserModeLoad modes = control.ResetUserModes(profile);
-        if (!modes.upload) {
-            context.err() << "q804ctl: the factory lighting of profile " << profile + 1
-                          << " was written, but "
-                          << (modes.upload.error().code == ErrorCode::kFile
-                                  ? "its user modes could not be reset from the template"
-                                  : "the keyboard did not take the colours of its user mode in "
-                                    "use, reset from the template")
-                          << '\n';
-            return context.Fail(modes.upload.error());
-        }
+    if (!reset.userModes) {
+        context.err() << "q804ctl: the factory lighting of profile " << profile + 1
+                      << " was written, but "
+                      << (reset.userModes.error().code == ErrorCode::kFile
+                              ? "its user modes could not be reset from the template"
+                              : "the keyboard did not take the colours of its user mode in "
+                                "use, reset from the template")
+                      << '\n';
+        return context.Fail(reset.userModes.error());
     }
+    const bool perKey = reset.perKeyEffect;
     context.out() << "Lighting of profile " << profile + 1 << " reset to the factory lighting"
                   << (perKey ? ", its user modes to the template's" : "") << '\n';
     return kExitOk;

@@ -120,6 +120,51 @@ Status LightingControl::Reset(int profile, bool perKeyEffect) {
     return ResetUserModes(profile).upload;
 }
 
+Status LightingReset::Outcome() const {
+    for (const Status* part : {&read, &selection, &record, &userModes}) {
+        if (!*part) {
+            return *part;
+        }
+    }
+    return Status::Ok();
+}
+
+LightingReset LightingControl::RestoreDefaults(int profile) {
+    LightingReset reset;
+    if (!IsProfileIndex(profile)) {
+        reset.read = NoProfile(profile);
+        return reset;
+    }
+    auto snapshot = Read();
+    if (!snapshot) {
+        reset.read = snapshot.error();
+        return reset;
+    }
+    reset.perKeyEffect = snapshot.value().Supports(lighting::kPerKeyEffect);
+    if (reset.perKeyEffect) {
+        if (auto readable = lighting::ReadUserModeTemplate(template_); !readable) {
+            reset.read = readable.error();
+            return reset;
+        }
+        if (Status folder = EnsurePerUserFolder(perUser_, template_); !folder) {
+            reset.read = Error{folder.error().message, ErrorCode::kFile};
+            return reset;
+        }
+    }
+    const bool colourful = snapshot.value().StateOf(profile).colourful;
+    reset.selection =
+        Write(profile, lighting::EffectChange(lighting::kFactoryEffect, colourful));
+    if (!reset.selection) {
+        return reset;
+    }
+    reset.record = Write(profile, lighting::ResetChange());
+    if (!reset.record || !reset.perKeyEffect) {
+        return reset;
+    }
+    reset.userModes = ResetUserModes(profile).upload;
+    return reset;
+}
+
 std::filesystem::path LightingControl::UserModeFilePath(int profile) const {
     return perUser_.folder.empty() ? std::filesystem::path() : perUser_.UserModeFile(profile);
 }

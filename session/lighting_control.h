@@ -60,6 +60,17 @@ struct BaseColourResult {
     Status upload;
 };
 
+// How the parts of a restore-defaults went.
+struct LightingReset {
+    bool perKeyEffect = false;  // the user modes were part of it
+    Status read;                // the keyboard's effects and record, and the template
+    Status selection;           // effect 1 selected
+    Status record;              // the factory record
+    Status userModes;           // the user modes from the template, and the colours uploaded
+    // The first part that failed, or OK.
+    Status Outcome() const;
+};
+
 class LightingControl {
   public:
     LightingControl(KeyboardSession& session, PerUserPaths perUser,
@@ -74,6 +85,12 @@ class LightingControl {
     // Factory lighting for the profile (35 bytes), and its user modes from the template
     // when the keyboard has the per-key effect.
     Status Reset(int profile, bool perKeyEffect);
+    // The panel's restore defaults, for both front ends: effect 1 selected as the effect list
+    // selects it (with the colourful flag the keyboard holds for the profile), the factory
+    // record, and, when the keyboard has the per-key effect, the user modes from the template.
+    // Without the template when the user modes need it nothing is written at all. Each part
+    // says how it went; a part after a failed one is not tried.
+    LightingReset RestoreDefaults(int profile);
 
     // --- User modes of the per-key effect
     std::filesystem::path UserModeFilePath(int profile) const;

@@ -183,6 +183,30 @@ INSTANTIATE_TEST_SUITE_P(Records, LightingArrival,
                                          {1179, 1155, 1152, 1149}}),
                          ByName());
 
+// ---- Captions
+
+// Every caption of the panel, the colour fields' title among them, speaks the language of the
+// moment.
+TEST(LightingCaptions, RgbTitleComesFromTheLanguageFiles) {
+    RigOptions options;
+    options.skinChange = [](const std::filesystem::path& skinDir) {
+        // The language files lie beside the Skins folder.
+        const std::filesystem::path program = skinDir.parent_path();
+        ASSERT_TRUE(WriteIniString(program / "Lang0409.ini", "LIGHT", "RGB", "Red Green Blue"));
+        ASSERT_TRUE(WriteIniString(program / "Lang0804.ini", "LIGHT", "RGB", "红绿蓝"));
+    };
+    WindowRig rig(options);
+    StoreViewSwitch(rig, true);
+    Arrive(rig);
+    ASSERT_TRUE(Shown(rig, Panel::kIdRgbCaption));
+    auto title = [&] {
+        return static_cast<ColorStatic*>(Control(rig, Panel::kIdRgbCaption))->Text().toStdString();
+    };
+    EXPECT_EQ(title(), "Red Green Blue");
+    rig.window->Messages().Send(shell::kMsgRelabel, shell::kCodeLang, 0);  // Chinese
+    EXPECT_EQ(title(), "红绿蓝");
+}
+
 // ---- Effect list
 
 TEST(LightingEffects, ListFollowsTheKeyboardsCodesAndSelectionWritesThem) {

@@ -224,8 +224,8 @@ inline constexpr std::array<std::string_view, 75> kTooltipKeys = {
     "TIP_PROFILE_APPLY",
 };
 
-inline constexpr std::array<std::string_view, 9> kLightKeys = {
-    "Color", "DC", "Deng", "FX", "JColor", "Light", "Speed", "Tool", "Usb",
+inline constexpr std::array<std::string_view, 10> kLightKeys = {
+    "Color", "DC", "Deng", "FX", "JColor", "Light", "RGB", "Speed", "Tool", "Usb",
 };
 
 // Lighting effects the keyboard may list; their names are read from section MODE by code.

@@ -183,6 +183,30 @@ INSTANTIATE_TEST_SUITE_P(Records, LightingArrival,
                                          {1179, 1155, 1152, 1149}}),
                          ByName());
 
+// ---- Captions
+
+// Every caption of the panel, the colour fields' title among them, speaks the language of the
+// moment.
+TEST(LightingCaptions, RgbTitleComesFromTheLanguageFiles) {
+    RigOptions options;
+    options.skinChange = [](const std::filesystem::path& skinDir) {
+        // The language files lie beside the Skins folder.
+        const std::filesystem::path program = skinDir.parent_path();
+        ASSERT_TRUE(WriteIniString(program / "Lang0409.ini", "LIGHT", "RGB", "Red Green Blue"));
+        ASSERT_TRUE(WriteIniString(program / "Lang0804.ini", "LIGHT", "RGB", "红绿蓝"));
+    };
+    WindowRig rig(options);
+    StoreViewSwitch(rig, true);
+    Arrive(rig);
+    ASSERT_TRUE(Shown(rig, Panel::kIdRgbCaption));
+    auto title = [&] {
+        return static_cast<ColorStatic*>(Control(rig, Panel::kIdRgbCaption))->Text().toStdString();
+    };
+    EXPECT_EQ(title(), "Red Green Blue");
+    rig.window->Messages().Send(shell::kMsgRelabel, shell::kCodeLang, 0);  // Chinese
+    EXPECT_EQ(title(), "红绿蓝");
+}
+
 // ---- Effect list
 
 TEST(LightingEffects, ListFollowsTheKeyboardsCodesAndSelectionWritesThem) {
@@ -682,6 +706,125 @@ TEST(LightingUserModes, TypingANameRenamesTheModeAfterEveryCharacter) {
     EXPECT_EQ(list.itemText(1), second);
     EXPECT_EQ(ModeEntry(rig, 0, "MODENAME", "1"), second.toStdString());
 }
+
+// The chosen mode is loaded on the worker; a name typed before that load is back belongs to
+// the mode the list showed selected, not to the one the controller last heard of.
+TEST(LightingUserModes, NameTypedRightAfterChoosingAModeRenamesThatMode) {
+    WindowRig rig;
+    Poke(rig, 0, {{kEffectByte, 20}});
+    StoreViewSwitch(rig, true);
+    Arrive(rig);
+    QComboBox& list = rig.window->Panel().UserModeList();
+    ASSERT_TRUE(list.isVisibleTo(rig.window.get()));
+    ASSERT_EQ(list.currentIndex(), 0);
+    const QString shownFirst = list.itemText(0);
+    const std::string storedFirst = ModeEntry(rig, 0, "MODENAME", "0");
+    {
+        WorkerGate gate(rig);
+        for (int step = 0; step < 3; ++step) {
+            QTest::keyClick(&list, Qt::Key_Down);
+        }
+        ASSERT_EQ(list.currentIndex(), 3);
+        list.lineEdit()->selectAll();
+        QTest::keyClicks(list.lineEdit(), "X");
+    }
+    Settle(rig);
+    EXPECT_EQ(ModeEntry(rig, 0, "PRESENTMODE", "mode"), "3");
+    EXPECT_EQ(ModeEntry(rig, 0, "MODENAME", "3"), "X");
+    EXPECT_EQ(ModeEntry(rig, 0, "MODENAME", "0"), storedFirst);
+    EXPECT_EQ(list.currentIndex(), 3);
+    EXPECT_EQ(list.itemText(3), "X");
+    EXPECT_EQ(list.itemText(0), shownFirst);
+}
+
+// Quick choices: the first one's load comes back while the user names the last one chosen.
+TEST(LightingUserModes, EarlierChoiceComingBackLeavesTheNamedModeSelected) {
+    WindowRig rig;
+    Poke(rig, 0, {{kEffectByte, 20}});
+    StoreViewSwitch(rig, true);
+    Arrive(rig);
+    QComboBox& list = rig.window->Panel().UserModeList();
+    const std::string storedSecond = ModeEntry(rig, 0, "MODENAME", "1");
+    WorkerGate first(rig);
+    QTest::keyClick(&list, Qt::Key_Down);
+    WorkerGate second(rig);
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(&list, Qt::Key_Down);
+    ASSERT_EQ(list.currentIndex(), 3);
+    first.Open();
+    ASSERT_TRUE(second.WaitReached());
+    QCoreApplication::processEvents();  // mode 2's load is back
+    list.lineEdit()->selectAll();
+    QTest::keyClicks(list.lineEdit(), "X");
+    second.Open();
+    Settle(rig);
+    EXPECT_EQ(ModeEntry(rig, 0, "PRESENTMODE", "mode"), "3");
+    EXPECT_EQ(ModeEntry(rig, 0, "MODENAME", "3"), "X");
+    EXPECT_EQ(ModeEntry(rig, 0, "MODENAME", "1"), storedSecond);
+    EXPECT_EQ(list.currentIndex(), 3);
+    EXPECT_EQ(list.lineEdit()->text(), "X");
+}
+
+// ---- A change right after a profile switch
+
+// Profile 1 shows the multi-colour wave, profile 2 the single-colour one. The user switches to
+// profile 2, turns the view on and changes the panel before profile 2's record is back.
+struct SwitchCase {
+    const char* name;
+    std::function<void(WindowRig&)> act;
+    Bytes written;  // profile 2 afterwards; every other byte stays
+    int effect;
+    std::string colourful;
+};
+
+class LightingAfterSwitch : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(LightingAfterSwitch, ChangeIsMadeFromTheNewProfilesValues) {
+    const SwitchCase& c = GetParam();
+    WindowRig rig;
+    Poke(rig, 0, {{kEffectByte, 1}, {kColourfulByte, 1}});
+    Poke(rig, 1, {{kEffectByte, 1}, {kColourfulByte, 0}});
+    StoreViewSwitch(rig, true);
+    Arrive(rig);
+    ASSERT_TRUE(rig.window->Lighting().State().colourful);
+    auto expected = rig.keyboard->Memory().lighting;
+    for (const auto& [offset, value] : c.written) {
+        expected[kRecordSize + offset] = value;
+    }
+    {
+        WorkerGate gate(rig);
+        QTest::mouseClick(rig.window->Button(KeyboardView::kIdProfile1 + 1), Qt::LeftButton);
+        ASSERT_EQ(rig.keyboard->Memory().CurrentProfile(), 1);
+        QTest::mouseClick(Control(rig, kViewSwitch), Qt::LeftButton);
+        ASSERT_TRUE(rig.window->Lighting().ViewOn());
+        c.act(rig);
+    }
+    Settle(rig);
+    const auto after = rig.keyboard->Memory().lighting;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i], expected[i]) << "lighting byte " << i;
+    }
+    EXPECT_EQ(rig.window->Lighting().Profile(), 1);
+    EXPECT_EQ(ShownEffect(rig), c.effect);
+    EXPECT_EQ(PictureOf(rig, Panel::kIdColourfulA), SkinPicture(rig, c.colourful));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LightingAfterSwitch,
+    ::testing::Values(
+        // The wave's code goes with profile 2's own flag, not the one profile 1 showed.
+        SwitchCase{"EffectChosen",
+                   [](WindowRig& r) {
+                       QComboBox& list = r.window->Panel().EffectList();
+                       list.setCurrentIndex(list.findData(2));
+                   },
+                   Bytes{{kEffectByte, 2}, {kColourfulByte, 0}}, 2, "sjsup.bmp"},
+        SwitchCase{"ColourfulSwitched",
+                   [](WindowRig& r) {
+                       QTest::mouseClick(Control(r, Panel::kIdColourfulA), Qt::LeftButton);
+                   },
+                   Bytes{{kColourfulByte, 1}}, 1, "sjsdown.bmp"}),
+    ByName());
 
 // ---- The keyboard's own change, and restore defaults
 

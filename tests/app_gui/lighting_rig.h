@@ -9,7 +9,10 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -211,6 +214,49 @@ inline std::uint32_t MarkOf(WindowRig& rig, int buttonId) {
     EXPECT_TRUE(button->IsMarked()) << buttonId << " carries no colour mark";
     return button->IsMarked() ? button->MarkColour() : 0xFFFFFFFF;
 }
+
+// Holds the lighting worker back: the keyboard work the window posts after it waits until
+// Open (at the latest the gate's end), so what the user does meanwhile meets that work
+// unfinished, whatever the timing. Nothing may wait for the worker (Settle) while it is shut.
+class WorkerGate {
+  public:
+    explicit WorkerGate(WindowRig& rig) : state_(std::make_shared<State>()) {
+        rig.window->Lighting().PostToWorker([state = state_] {
+            std::unique_lock lock(state->mutex);
+            state->reached = true;
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->open; });
+        });
+    }
+    ~WorkerGate() { Open(); }
+    WorkerGate(const WorkerGate&) = delete;
+    WorkerGate& operator=(const WorkerGate&) = delete;
+
+    // The worker has done every job posted before the gate; their results are on their way to
+    // the window's thread.
+    bool WaitReached() {
+        std::unique_lock lock(state_->mutex);
+        return state_->changed.wait_for(lock, std::chrono::seconds(10),
+                                        [&] { return state_->reached; });
+    }
+    void Open() {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->open = true;
+        }
+        state_->changed.notify_all();
+    }
+
+  private:
+    // Shared with the waiting job, which may still be leaving when the gate is gone.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reached = false;
+        bool open = false;
+    };
+    std::shared_ptr<State> state_;
+};
 
 // The memory writes the session sends: address and data.
 class WriteLog {

@@ -2,13 +2,16 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <algorithm>
+#include <utility>
 
 #include "common/ini_file.h"
 #include "model/key_tables.h"
 #include "shell/app_context.h"
 #include "ui/main/keyboard_view.h"
 #include "ui/main/lighting_panel.h"
+#include "ui/skin/bitmap_slider.h"
 
 namespace q804 {
 
@@ -59,44 +62,74 @@ void LightingController::Run(Work work, Then then) {
 
 void LightingController::Connect() {
     connect(&panel_, &LightingPanel::viewSwitchClicked, this, [this] { SetView(!viewOn_); });
-    connect(&panel_, &LightingPanel::effectChosen, this, &LightingController::OnEffectChosen);
-    connect(&panel_, &LightingPanel::sliderMoved, this, &LightingController::OnSlider);
-    connect(&panel_, &LightingPanel::directionClicked, this, [this](bool first) {
-        state_.direction = first ? lighting::kFirstDirection : lighting::kSecondDirection;
-        panel_.ShowDirection(state_.effect, state_.direction);
-        Write(lighting::DirectionChange(first), "direction");
-        FollowPreview();
+    connect(&panel_, &LightingPanel::effectChosen, this, [this](int index) {
+        // By its code: the list is filled again when the profile's read comes back.
+        if (const int code = effects_.CodeAt(index); code >= 0) {
+            WhenShown([this, code] { ChooseEffect(code); });
+        }
     });
-    connect(&panel_, &LightingPanel::colourPicked, this, &LightingController::OnColourPicked);
-    connect(&panel_, &LightingPanel::colourfulClicked, this, &LightingController::OnColourful);
+    connect(&panel_, &LightingPanel::sliderMoved, this, [this](int id, int position) {
+        WhenShown([this, id, position] { OnSlider(id, position); });
+    });
+    connect(&panel_, &LightingPanel::directionClicked, this, [this](bool first) {
+        WhenShown([this, first] {
+            state_.direction = first ? lighting::kFirstDirection : lighting::kSecondDirection;
+            panel_.ShowDirection(state_.effect, state_.direction);
+            Write(lighting::DirectionChange(first), "direction");
+            FollowPreview();
+        });
+    });
+    connect(&panel_, &LightingPanel::colourPicked, this,
+            [this](int pickerId, std::uint32_t colour) {
+                WhenShown([this, pickerId, colour] { OnColourPicked(pickerId, colour); });
+            });
+    connect(&panel_, &LightingPanel::colourfulClicked, this,
+            [this](int switchId) { WhenShown([this, switchId] { OnColourful(switchId); }); });
     connect(&panel_, &LightingPanel::colourChoiceClicked, this, [this](int choice) {
-        state_.colourChoice = choice;
-        panel_.ShowColourChoice(choice);
-        Write(lighting::ColourChoiceChange(choice), "colour choice");
+        WhenShown([this, choice] {
+            state_.colourChoice = choice;
+            panel_.ShowColourChoice(choice);
+            Write(lighting::ColourChoiceChange(choice), "colour choice");
+        });
     });
     connect(&panel_, &LightingPanel::toolClicked, this, [this](int tool) {
-        mode_.tool = tool;
-        panel_.ShowTool(tool);
-        Run([this, profile = profile_,
-             tool] { return context_.session().lighting().SetTool(profile, tool); },
-            [this](const Status& saved) { Failed("tool", saved); });
+        WhenShown([this, tool] {
+            mode_.tool = tool;
+            panel_.ShowTool(tool);
+            Run([this, profile = profile_,
+                 tool] { return context_.session().lighting().SetTool(profile, tool); },
+                [this](const Status& saved) { Failed("tool", saved); });
+        });
     });
     connect(&panel_, &LightingPanel::userModeChosen, this, [this](int mode) {
-        Run([this, profile = profile_,
-             mode] { return context_.session().lighting().SelectUserMode(profile, mode); },
-            [this](const session::UserModeLoad& load) {
-                Failed("user mode", load.upload);
-                ShowUserMode(load.mode);
-            });
+        WhenShown([this, mode] {
+            ++modeChoicesPending_;
+            Run([this, profile = profile_,
+                 mode] { return context_.session().lighting().SelectUserMode(profile, mode); },
+                [this](const session::UserModeLoad& load) {
+                    Failed("user mode", load.upload);
+                    // Of quick choices only the last is shown: an earlier one coming back would
+                    // move the list's selection away from the mode the user is naming.
+                    if (--modeChoicesPending_ == 0) {
+                        ShowUserMode(load.mode);
+                    }
+                });
+        });
     });
     connect(&panel_, &LightingPanel::userModeRenamed, this, [this](const QString& name) {
-        // The list shows the new name at once; the line keeps its cursor where the user types.
+        // The name belongs to the mode the list shows selected, of the profile whose modes it
+        // lists: a mode just chosen is selected there before its load comes back into mode_.
         QComboBox& list = panel_.UserModeList();
+        const int mode = list.currentIndex();
+        if (mode < 0) {
+            return;
+        }
+        // The list shows the new name at once; the line keeps its cursor where the user types.
         const int cursor = list.lineEdit()->cursorPosition();
-        list.setItemText(mode_.number, name);
+        list.setItemText(mode, name);
         list.lineEdit()->setCursorPosition(cursor);
         Run(
-            [this, profile = profile_, mode = mode_.number, text = name.toStdString()] {
+            [this, profile = shownProfile_, mode, text = name.toStdString()] {
                 return context_.session().lighting().RenameUserMode(profile, mode, text);
             },
             [this](const Status& saved) { Failed("user mode name", saved); });
@@ -148,7 +181,8 @@ void LightingController::ReloadHere(int profile) {
 }
 
 void LightingController::Reload() {
-    PostLoad(profile_, false);
+    // A read of a profile other than the one shown brings its user modes along.
+    PostLoad(profile_, profile_ != shownProfile_);
 }
 
 void LightingController::PostLoad(int profile, bool userModes) {
@@ -159,18 +193,25 @@ void LightingController::PostLoad(int profile, bool userModes) {
 
 void LightingController::Show(const LightingLoad& load) {
     if (!load.snapshot) {
-        // The panel keeps what it shows; the keyboard is not there to ask.
+        // The panel keeps what it shows; the keyboard is not there to ask. Changes waiting for
+        // the read are dropped: there are no values of their profile to make them from.
         Log("lighting read: " + load.snapshot.error().message);
+        if (!waiting_.empty()) {
+            Log("lighting: " + std::to_string(waiting_.size()) + " change(s) not made");
+            waiting_.clear();
+        }
         return;
     }
     if (load.writesBefore != writesPosted_) {
-        // A control changed the record after this read was asked for (a click right after a
-        // profile switch): what was read is no longer what the keyboard holds.
+        // A control changed the record after this read was asked for (a report-rate button
+        // right after a profile switch, a click while the keyboard's own change is read): what
+        // was read is no longer what the keyboard holds.
         PostLoad(load.profile, load.userModes);
         return;
     }
     const session::LightingSnapshot& snapshot = load.snapshot.value();
     profile_ = load.profile;
+    shownProfile_ = profile_;
     effects_.Build(snapshot.effects);
     panel_.ShowEffects(context_.language, snapshot.effects);
     perKey_ = snapshot.Supports(lighting::kPerKeyEffect);
@@ -197,6 +238,17 @@ void LightingController::Show(const LightingLoad& load) {
     }
     FollowPreview();
     Log("lighting " + std::to_string(profile_ + 1) + " effect " + std::to_string(state_.effect));
+    for (const std::function<void()>& change : std::exchange(waiting_, {})) {
+        change();
+    }
+}
+
+void LightingController::WhenShown(std::function<void()> change) {
+    if (shownProfile_ == profile_) {
+        change();
+    } else {
+        waiting_.push_back(std::move(change));
+    }
 }
 
 void LightingController::OnProfileSelected(int profile) {
@@ -239,10 +291,15 @@ void LightingController::Write(lighting::LightingChange change, const std::strin
         [this, what](const Status& written) { Failed(what, written); });
 }
 
-void LightingController::OnEffectChosen(int index) {
-    const int code = effects_.CodeAt(index);
-    if (code < 0) {
-        return;
+void LightingController::ChooseEffect(int code) {
+    const int index = effects_.IndexOfCode(code);
+    if (index < 0) {
+        return;  // the keyboard no longer lists it
+    }
+    {
+        // A choice that waited for the profile's read finds the list at that profile's effect.
+        const QSignalBlocker quiet(&panel_.EffectList());
+        panel_.EffectList().setCurrentIndex(index);
     }
     keyboard_.ClearKeyMarks();
     panel_.ShowDirection(code, state_.direction);
@@ -257,6 +314,13 @@ void LightingController::OnEffectChosen(int index) {
 
 void LightingController::OnSlider(int id, int position) {
     position = std::clamp(position, 0, lighting::kLevelMax);
+    if (id != LightingPanel::kIdBrightness && id != LightingPanel::kIdSpeed) {
+        return;
+    }
+    // A move that waited for the profile's read finds the slider at that profile's value.
+    if (CBitmapSlider& slider = panel_.Slider(id); slider.Position() != position) {
+        slider.SetPosition(position);
+    }
     if (id == LightingPanel::kIdBrightness) {
         if (position == state_.brightness) {
             return;
@@ -368,6 +432,10 @@ void LightingController::WriteReportRate(int index) {
 }
 
 void LightingController::ResetLighting() {
+    WhenShown([this] { ResetShownProfile(); });
+}
+
+void LightingController::ResetShownProfile() {
     Run(
         [this, profile = profile_, perKey = perKey_, colourful = state_.colourful,
          writesBefore = writesPosted_.load()] {

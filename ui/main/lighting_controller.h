@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/serial_worker.h"
 #include "lighting/effects.h"
@@ -59,6 +60,8 @@ class LightingController : public QObject {
     void Stop();
     // Tests: every posted job has run and its result is shown.
     void WaitIdle();
+    // Tests: a job for the keyboard worker, run in turn with the controller's own.
+    void PostToWorker(std::function<void()> job) { worker_.Post(std::move(job)); }
 
     bool ViewOn() const { return viewOn_; }
     int Profile() const { return profile_; }
@@ -97,10 +100,15 @@ class LightingController : public QObject {
     template <typename Work, typename Then>
     void Run(Work work, Then then);
     void ShowKeyColours();
+    // Runs a change the user made in the panel now, or, while the panel still shows the
+    // values of another profile (a switch whose read is not back yet), once the new profile's
+    // values are shown: made now, it would write the other profile's values into this one.
+    void WhenShown(std::function<void()> change);
     // The preview follows the panel's effect, direction and colours.
     void FollowPreview() { preview_.Follow(viewOn_, state_); }
     void SetView(bool on);
-    void OnEffectChosen(int index);
+    void ChooseEffect(int code);
+    void ResetShownProfile();
     void OnSlider(int id, int position);
     void OnColourPicked(int pickerId, std::uint32_t colour);
     void OnColourful(int switchId);
@@ -117,6 +125,13 @@ class LightingController : public QObject {
     LightingPreview preview_;
 
     int profile_ = -1;
+    // The profile whose values the panel shows: the record in state_, and with the per-key
+    // effect the user modes in the list and mode_.
+    int shownProfile_ = -1;
+    // Changes waiting for the read of profile_ (WhenShown).
+    std::vector<std::function<void()>> waiting_;
+    // User-mode choices whose load has not come back yet.
+    int modeChoicesPending_ = 0;
     bool viewOn_ = false;
     bool perKey_ = false;
     lighting::EffectIndexTable effects_;

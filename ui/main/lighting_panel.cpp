@@ -74,7 +74,7 @@ constexpr PanelControl kControls[] = {
     {1157, "CONTROL_JTysStatic", Kind::kCaption, "", "", false},
     {1158, "CONTROL_JTysButton", Kind::kPicker, "", "", false},
     {1204, "CONTROL_UsbStatic", Kind::kCaption, "Usb", "", true},
-    {1207, "CONTROL_RGBStatic", Kind::kCaption, "", "", true},
+    {1207, "CONTROL_RGBStatic", Kind::kCaption, "RGB", "", true},
     {1208, "COLOR_R", Kind::kEdit, "", "", true},
     {1209, "COLOR_G", Kind::kEdit, "", "", true},
     {1210, "COLOR_B", Kind::kEdit, "", "", true},
@@ -336,7 +336,6 @@ void LightingPanel::Relabel(LanguageTables& language, int languageIndex) {
     for (const auto& [id, key] : captionKeys_) {
         Static(id).SetText(QString::fromStdString(language.LangLightText(key, languageIndex)));
     }
-    Static(kIdRgbCaption).SetText(QStringLiteral("RGB"));
 }
 
 void LightingPanel::ShowEffects(LanguageTables& language, const std::vector<int>& codes) {

@@ -64,7 +64,7 @@ class LightingPanel : public QObject {
     CSkinColorBtn& Picker(int id) const;
     QLineEdit& RgbField(int index) const;
 
-    // Captions from the LIGHT section in the language at the given position; "RGB" stays.
+    // Captions from the LIGHT section in the language at the given position.
     void Relabel(LanguageTables& language, int languageIndex);
     // The effects the keyboard lists, by their MODE names, in its order.
     void ShowEffects(LanguageTables& language, const std::vector<int>& codes);

@@ -105,21 +105,6 @@ Status LightingControl::Write(int profile, const lighting::LightingChange& chang
     }));
 }
 
-Status LightingControl::Reset(int profile, bool perKeyEffect) {
-    if (perKeyEffect) {
-        // Without the template the user modes could not be reset: nothing is, not even the
-        // record, so that the reset can be run again once the template is back.
-        if (auto readable = lighting::ReadUserModeTemplate(template_); !readable) {
-            return readable.error();
-        }
-    }
-    Status written = Write(profile, lighting::ResetChange());
-    if (!written || !perKeyEffect) {
-        return written;
-    }
-    return ResetUserModes(profile).upload;
-}
-
 Status LightingReset::Outcome() const {
     for (const Status* part : {&read, &selection, &record, &userModes}) {
         if (!*part) {

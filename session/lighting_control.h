@@ -82,9 +82,6 @@ class LightingControl {
     Result<LightingSnapshot> Read();
     // One change of a profile's record, as one begin ... end group.
     Status Write(int profile, const lighting::LightingChange& change);
-    // Factory lighting for the profile (35 bytes), and its user modes from the template
-    // when the keyboard has the per-key effect.
-    Status Reset(int profile, bool perKeyEffect);
     // The panel's restore defaults, for both front ends: effect 1 selected as the effect list
     // selects it (with the colourful flag the keyboard holds for the profile), the factory
     // record, and, when the keyboard has the per-key effect, the user modes from the template.

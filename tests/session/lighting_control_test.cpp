@@ -299,12 +299,18 @@ TEST(LightingRecords, ResetWritesTheFactoryLightingAndTheTemplatesModes) {
     const std::string profile0 = rig.FileText(0);
     Wire wire(*rig.session);
 
-    ASSERT_TRUE(rig.lighting().Reset(1, true));
+    const LightingReset done = rig.lighting().RestoreDefaults(1);
+    ASSERT_TRUE(done.Outcome());
+    EXPECT_TRUE(done.perKeyEffect);
 
     std::vector<std::uint8_t> reset = {0x01, 0x04, 0x02, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
     reset.resize(35, 0);
     const std::vector<Sent> sent = wire.Take();
-    EXPECT_EQ(Only(sent, kWriteMemory), (std::vector<Sent>{{kWriteMemory, 35, 42, reset}}));
+    // Effect 1 selected as the effect list selects it, then the factory record.
+    const std::vector<Sent> records = Only(sent, kWriteMemory);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back(), (Sent{kWriteMemory, 35, 42, reset}));
+    EXPECT_EQ(records.front().data, std::vector<std::uint8_t>{1}) << "the effect selected";
     const auto lighting = rig.Memory().lighting;
     EXPECT_TRUE(std::equal(reset.begin(), reset.end(), lighting.begin() + 42));
     EXPECT_TRUE(
@@ -324,13 +330,15 @@ TEST(LightingRecords, ResetWritesTheFactoryLightingAndTheTemplatesModes) {
 }
 
 TEST(LightingRecords, ResetWithoutThePerKeyEffectLeavesTheUserModes) {
-    LightingRig rig;
+    LightingRig rig(SimulatedKeyboardConfig{.effects = {1, 2, 3}});
     ASSERT_TRUE(rig.lighting().RenameUserMode(1, 0, "Mine"));
     const std::string before = rig.FileText(1);
     Wire wire(*rig.session);
-    ASSERT_TRUE(rig.lighting().Reset(1, false));
+    const LightingReset done = rig.lighting().RestoreDefaults(1);
+    ASSERT_TRUE(done.Outcome());
+    EXPECT_FALSE(done.perKeyEffect);
     const std::vector<Sent> sent = wire.Take();
-    EXPECT_EQ(Only(sent, kWriteMemory).size(), 1u);
+    EXPECT_EQ(Only(sent, kWriteMemory).back().length, 35);
     EXPECT_TRUE(Only(sent, kWriteColours).empty());
     EXPECT_EQ(rig.FileText(1), before);
 }
@@ -546,7 +554,7 @@ TEST(UserModes, ProfilesOutsideTheKeyboardAreRefusedWithoutTraffic) {
     Wire wire(*rig.session);
     for (int profile : {-1, 3}) {
         EXPECT_FALSE(lighting.Write(profile, lighting::BrightnessChange(2))) << profile;
-        EXPECT_FALSE(lighting.Reset(profile, true)) << profile;
+        EXPECT_FALSE(lighting.RestoreDefaults(profile).Outcome()) << profile;
         EXPECT_FALSE(lighting.UploadKeyColours(profile)) << profile;
         EXPECT_FALSE(lighting.LoadUserMode(profile).upload) << profile;
         const PaintResult painted = lighting.PaintKey(profile, kKeyA);
@@ -594,14 +602,16 @@ TEST(UserModeFaults, AResetWithoutTheTemplateChangesNothing) {
     const auto lighting = rig.Memory().lighting;
     Wire wire(*rig.session);
 
-    const Status reset = rig.lighting().Reset(1, true);
+    const Status reset = rig.lighting().RestoreDefaults(1).Outcome();
     ASSERT_FALSE(reset);
     EXPECT_EQ(reset.error().code, ErrorCode::kFile);
     EXPECT_NE(reset.error().message.find("missing.userd"), std::string::npos)
         << reset.error().message;
     EXPECT_EQ(rig.FileText(1), before);
     EXPECT_EQ(rig.Memory().lighting, lighting);
-    EXPECT_TRUE(wire.Take().empty());
+    const std::vector<Sent> sent = wire.Take();
+    EXPECT_TRUE(Only(sent, kWriteMemory).empty());
+    EXPECT_TRUE(Only(sent, kWriteColours).empty());
     EXPECT_FALSE(rig.lighting().ResetUserModes(1).upload);
     EXPECT_EQ(rig.FileText(1), before);
 }

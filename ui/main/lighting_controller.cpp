@@ -437,14 +437,10 @@ void LightingController::ResetLighting() {
 
 void LightingController::ResetShownProfile() {
     Run(
-        [this, profile = profile_, perKey = perKey_, colourful = state_.colourful,
-         writesBefore = writesPosted_.load()] {
-            session::LightingControl& lighting = context_.session().lighting();
-            // As the effect list's selection of effect 1 writes it, then the factory record.
-            Status reset = lighting.Write(profile, lighting::EffectChange(1, colourful));
-            if (reset) {
-                reset = lighting.Reset(profile, perKey);
-            }
+        [this, profile = profile_, perKey = perKey_, writesBefore = writesPosted_.load()] {
+            // The session writes what restore defaults writes, for the command line too.
+            const Status reset =
+                context_.session().lighting().RestoreDefaults(profile).Outcome();
             return std::pair(reset, Load(profile, perKey, writesBefore));
         },
         [this](const std::pair<Status, LightingLoad>& done) {

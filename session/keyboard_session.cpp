@@ -76,7 +76,10 @@ Result<std::unique_ptr<KeyboardSession>> KeyboardSession::Open(SessionOptions op
         s.store_, *s.engine_, s.state_, o.perUser, o.paths.userModeTemplate,
         [&s] { return s.UnnamedMacroPrefix(); },
         [&s](std::string_view key, std::string_view argument) { s.Notice(key, argument); }});
-    s.lighting_ = std::make_unique<LightingControl>(s, o.perUser, o.paths.userModeTemplate);
+    s.lighting_ = std::make_unique<LightingControl>(
+        KeyboardAccess(s.access_, *s.engine_,
+                       [&s](Status written) { return s.Kept(std::move(written)); }),
+        o.perUser, o.paths.userModeTemplate);
     return session;
 }
 

@@ -234,7 +234,6 @@ class KeyboardSession {
     std::string KeyboardProblem();
 
   private:
-    friend class LightingControl;
     KeyboardSession() = default;
     std::unique_lock<std::recursive_mutex> AccessGroup() const { return std::unique_lock(access_); }
     std::u16string UnnamedMacroPrefix() const;

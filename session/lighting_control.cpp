@@ -41,14 +41,16 @@ bool LightingSnapshot::Supports(int code) const {
     return std::find(effects.begin(), effects.end(), code) != effects.end();
 }
 
-LightingControl::LightingControl(KeyboardSession& session, PerUserPaths perUser,
+LightingControl::LightingControl(KeyboardAccess keyboard, PerUserPaths perUser,
                                  std::filesystem::path userModeTemplate)
-    : session_(session), perUser_(std::move(perUser)), template_(std::move(userModeTemplate)) {}
+    : keyboard_(std::move(keyboard)),
+      perUser_(std::move(perUser)),
+      template_(std::move(userModeTemplate)) {}
 
 Result<LightingSnapshot> LightingControl::Read() {
     namespace layout = device::settings;
-    auto group = session_.AccessGroup();
-    device::TransferEngine& engine = *session_.engine_;
+    auto group = keyboard_.Group();
+    device::TransferEngine& engine = keyboard_.engine();
     std::array<std::uint8_t, device::kSettingsSize> settings{};
     if (int result = engine.ReadDeviceSettings(settings); result != device::kResultSuccess) {
         return device::ErrorOfResult("reading the keyboard's settings", result);
@@ -90,9 +92,9 @@ Status LightingControl::Write(int profile, const lighting::LightingChange& chang
             return Error{"a lighting write outside the profile's record", ErrorCode::kFailed};
         }
     }
-    auto group = session_.AccessGroup();
-    device::TransferEngine& engine = *session_.engine_;
-    return session_.Kept(AccessGroupWrite(engine, [&]() -> Status {
+    auto group = keyboard_.Group();
+    device::TransferEngine& engine = keyboard_.engine();
+    return keyboard_.Kept(AccessGroupWrite(engine, [&]() -> Status {
         for (const lighting::FieldWrite& write : change.writes) {
             const int result =
                 engine.WriteDeviceMemory(write.bytes, static_cast<int>(write.bytes.size()),
@@ -137,8 +139,7 @@ LightingReset LightingControl::RestoreDefaults(int profile) {
         }
     }
     const bool colourful = snapshot.value().StateOf(profile).colourful;
-    reset.selection =
-        Write(profile, lighting::EffectChange(lighting::kFactoryEffect, colourful));
+    reset.selection = Write(profile, lighting::EffectChange(lighting::kFactoryEffect, colourful));
     if (!reset.selection) {
         return reset;
     }
@@ -261,9 +262,9 @@ PaintResult LightingControl::PaintKey(int profile, model::KeyButtonId button,
     const std::array<std::uint8_t, device::kColourBytes> bytes = {
         lighting::RedOf(key.colour), lighting::GreenOf(key.colour), lighting::BlueOf(key.colour)};
     {
-        auto group = session_.AccessGroup();
-        device::TransferEngine& engine = *session_.engine_;
-        result.keyboard = session_.Kept(AccessGroupWrite(engine, [&] {
+        auto group = keyboard_.Group();
+        device::TransferEngine& engine = keyboard_.engine();
+        result.keyboard = keyboard_.Kept(AccessGroupWrite(engine, [&] {
             return device::StatusOfResult(
                 "writing the key's colour",
                 engine.WriteKeyColours(bytes, static_cast<int>(bytes.size()), key.index, profile));
@@ -353,9 +354,9 @@ Status LightingControl::UploadKeyColours(int profile) {
 
 Status LightingControl::UploadLocked(int profile, const lighting::UserMode& mode) {
     const lighting::ColourUpload bytes = lighting::UploadBytes(mode);
-    auto group = session_.AccessGroup();
-    device::TransferEngine& engine = *session_.engine_;
-    return session_.Kept(AccessGroupWrite(engine, [&]() -> Status {
+    auto group = keyboard_.Group();
+    device::TransferEngine& engine = keyboard_.engine();
+    return keyboard_.Kept(AccessGroupWrite(engine, [&]() -> Status {
         for (int piece = 0; piece < lighting::kPieceCount; ++piece) {
             const auto piecePosition = static_cast<std::size_t>(piece) * lighting::kPieceBytes;
             const int result = engine.WriteKeyColours(

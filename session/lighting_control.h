@@ -23,10 +23,9 @@
 #include "lighting/effects.h"
 #include "lighting/lighting_state.h"
 #include "lighting/user_modes.h"
+#include "session/keyboard_access.h"
 
 namespace q804::session {
-
-class KeyboardSession;
 
 // What the keyboard holds: its supported effects, in its order, and the three records.
 struct LightingSnapshot {
@@ -73,7 +72,7 @@ struct LightingReset {
 
 class LightingControl {
   public:
-    LightingControl(KeyboardSession& session, PerUserPaths perUser,
+    LightingControl(KeyboardAccess keyboard, PerUserPaths perUser,
                     std::filesystem::path userModeTemplate);
 
     // --- The lighting records
@@ -120,7 +119,7 @@ class LightingControl {
     // The host copy of a profile, read from its file first when nothing was loaded yet.
     lighting::UserMode& HostCopy(int profile);
 
-    KeyboardSession& session_;
+    KeyboardAccess keyboard_;
     PerUserPaths perUser_;
     std::filesystem::path template_;
     mutable std::mutex mutex_;  // the host copies

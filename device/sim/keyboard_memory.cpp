@@ -87,26 +87,26 @@ std::vector<std::uint8_t> KeyboardMemory::Effects() const {
     return effects;
 }
 
-std::span<std::uint8_t, kKeyTableSize> KeyboardMemory::KeyTable(int profile) {
+std::span<std::uint8_t, kKeyTableSize> KeyboardMemory::KeyTable(int profile) & {
     return std::span(keyTables)
         .subspan(static_cast<std::size_t>(profile) * kKeyTableSize)
         .first<kKeyTableSize>();
 }
 
-std::span<const std::uint8_t, kKeyTableSize> KeyboardMemory::KeyTable(int profile) const {
+std::span<const std::uint8_t, kKeyTableSize> KeyboardMemory::KeyTable(int profile) const& {
     return std::span(keyTables)
         .subspan(static_cast<std::size_t>(profile) * kKeyTableSize)
         .first<kKeyTableSize>();
 }
 
-std::span<const std::uint8_t, kColourAreaSize> KeyboardMemory::ColourArea(int profile) const {
+std::span<const std::uint8_t, kColourAreaSize> KeyboardMemory::ColourArea(int profile) const& {
     return std::span(colours)
         .subspan(static_cast<std::size_t>(profile) * kColourAreaSize)
         .first<kColourAreaSize>();
 }
 
 std::span<const std::uint8_t, kLightingRecordSize> KeyboardMemory::LightingRecord(
-    int profile) const {
+    int profile) const& {
     return std::span(lighting)
         .subspan(static_cast<std::size_t>(profile) * kLightingRecordSize)
         .first<kLightingRecordSize>();

@@ -61,10 +61,14 @@ struct KeyboardMemory {
     std::uint8_t MacroUnits() const;
     std::vector<std::uint8_t> Effects() const;
 
-    std::span<std::uint8_t, kKeyTableSize> KeyTable(int profile);
-    std::span<const std::uint8_t, kKeyTableSize> KeyTable(int profile) const;
-    std::span<const std::uint8_t, kColourAreaSize> ColourArea(int profile) const;
-    std::span<const std::uint8_t, kLightingRecordSize> LightingRecord(int profile) const;
+    // Views into this memory; none of a temporary copy, which would be gone before it is read.
+    std::span<std::uint8_t, kKeyTableSize> KeyTable(int profile) &;
+    std::span<const std::uint8_t, kKeyTableSize> KeyTable(int profile) const&;
+    std::span<const std::uint8_t, kColourAreaSize> ColourArea(int profile) const&;
+    std::span<const std::uint8_t, kLightingRecordSize> LightingRecord(int profile) const&;
+    void KeyTable(int profile) && = delete;
+    void ColourArea(int profile) && = delete;
+    void LightingRecord(int profile) && = delete;
 
     friend bool operator==(const KeyboardMemory&, const KeyboardMemory&) = default;
 };

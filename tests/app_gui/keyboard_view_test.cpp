@@ -115,7 +115,8 @@ TEST(KeyboardView, MediaFunctionChosenForAKeyReachesTheKeyboardAndMarksTheKey) {
         }
     }
     ASSERT_GE(position, 0);
-    const auto table = rig.keyboard->Memory().KeyTable(0);
+    const auto memory = rig.keyboard->Memory();
+    const auto table = memory.KeyTable(0);
     const auto at = static_cast<std::size_t>(position) * 3;
     EXPECT_EQ(table[at], 0x03);
     EXPECT_EQ(table[at + 1], 0xCD) << "consumer usage of Play/Pause";

@@ -891,7 +891,8 @@ TEST_P(LightingRestoreDefaults, WritesTheFactoryRecordOnlyWithTheViewOn) {
     ASSERT_TRUE(rig.WaitFor([&] { return !rig.window->Busy() && !rig.window->ApplyPending(); }));
     Settle(rig);
 
-    const auto record = rig.keyboard->Memory().LightingRecord(0);
+    const auto memory = rig.keyboard->Memory();
+    const auto record = memory.LightingRecord(0);
     if (!viewOn) {
         EXPECT_EQ(rig.keyboard->Memory().lighting, before);
         EXPECT_EQ(ModeEntry(rig, 0, "MODENAME", "0"), "Mine");

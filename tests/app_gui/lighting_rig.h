@@ -82,11 +82,13 @@ inline void Poke(WindowRig& rig, int profile, const Bytes& bytes) {
 }
 
 inline std::uint8_t RecordByte(WindowRig& rig, int profile, std::size_t offset) {
-    return rig.keyboard->Memory().LightingRecord(profile)[offset];
+    const auto memory = rig.keyboard->Memory();
+    return memory.LightingRecord(profile)[offset];
 }
 
 inline std::array<std::uint8_t, 3> KeyColour(WindowRig& rig, int profile, int index) {
-    const auto area = rig.keyboard->Memory().ColourArea(profile);
+    const auto memory = rig.keyboard->Memory();
+    const auto area = memory.ColourArea(profile);
     const auto at = static_cast<std::size_t>(index) * 3;
     return {area[at], area[at + 1], area[at + 2]};
 }

@@ -142,6 +142,10 @@ class LightingCommands : public ::testing::Test {
         change(memory);
         ASSERT_TRUE(device::sim::SaveStateFile(state, memory));
     }
+    // A byte of a profile's lighting record as the keyboard holds it now.
+    std::uint8_t RecordAt(int profile, std::size_t field) {
+        return Memory().lighting[record::RecordAddress(profile, field)];
+    }
     std::uint8_t& RecordByte(device::sim::KeyboardMemory& memory, int profile, std::size_t field) {
         return memory.lighting[record::RecordAddress(profile, field)];
     }
@@ -279,7 +283,7 @@ TEST_F(LightingCommands, AnEffectWritesTheColourfulFlagOnlyWhereItsRowSaysSo) {
             Sim({"--trace", "lighting", "set", "--effect", std::to_string(c.effect)});
         ASSERT_EQ(set.code, kExitOk) << set.err;
         EXPECT_EQ(WriteGroupsOf(set.err), c.writes);
-        EXPECT_EQ(Memory().LightingRecord(1)[record::kEffect], c.effect);
+        EXPECT_EQ(RecordAt(1, record::kEffect), c.effect);
     }
 }
 
@@ -367,7 +371,7 @@ TEST_F(LightingCommands, AnEffectTheKeyboardDoesNotListIsRefusedBeforeAnyWrite) 
     EXPECT_EQ(ReadText(state), before);
 
     ASSERT_EQ(Sim({"lighting", "set", "--effect", "20"}).code, kExitOk);
-    EXPECT_EQ(Memory().LightingRecord(0)[record::kEffect], 20);
+    EXPECT_EQ(RecordAt(0, record::kEffect), 20);
 }
 
 TEST_F(LightingCommands, AFailedWriteEndsTheCommandWithItsExitCode) {
@@ -477,7 +481,8 @@ TEST_F(LightingCommands, ResetSendsWhatRestoreDefaultsSends) {
                 {{42, factory}},
             };
             EXPECT_EQ(WriteGroupsOf(reset.err), expected);
-            const auto written = Memory().LightingRecord(1);
+            const device::sim::KeyboardMemory memory = Memory();
+            const auto written = memory.LightingRecord(1);
             EXPECT_TRUE(std::equal(factory.begin(), factory.end(), written.begin()));
         }
     }
@@ -487,7 +492,8 @@ TEST_F(LightingCommands, AFailedResetSaysWhichPartFailed) {
     std::vector<std::uint8_t> factory = {1, 4, 2, 0, 255, 255, 255, 255};
     factory.resize(35);
     const auto factoryWritten = [&] {
-        const auto record = Memory().LightingRecord(1);
+        const device::sim::KeyboardMemory memory = Memory();
+        const auto record = memory.LightingRecord(1);
         return std::equal(factory.begin(), factory.end(), record.begin());
     };
     const auto spoilRecord = [&] {
@@ -539,8 +545,8 @@ TEST_F(LightingCommands, AFailedResetSaysWhichPartFailed) {
     EXPECT_EQ(cut.code, kExitNoKeyboard) << cut.err;
     EXPECT_NE(cut.err.find("writing the factory lighting of profile 2 failed"), std::string::npos)
         << cut.err;
-    EXPECT_EQ(Memory().LightingRecord(1)[record::kEffect], 1);
-    EXPECT_EQ(Memory().LightingRecord(1)[record::kBrightness], 1);
+    EXPECT_EQ(RecordAt(1, record::kEffect), 1);
+    EXPECT_EQ(RecordAt(1, record::kBrightness), 1);
 }
 
 TEST_F(LightingCommands, ColoursNeedAKeyboardWithThePerKeyEffect) {

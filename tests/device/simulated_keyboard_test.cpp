@@ -135,8 +135,9 @@ TEST_F(SimulatedLink, EveryCommandReachesTheKeyboardsMemory) {
 
     const std::array<std::uint8_t, 3> red = {0xFF, 0x00, 0x00};
     ASSERT_EQ(engine->WriteKeyColours(red, 3, 37, 1), kResultSuccess);
-    EXPECT_EQ(keyboard->Memory().ColourArea(1)[37 * 3 + 1], 0x00);
-    EXPECT_EQ(keyboard->Memory().ColourArea(0)[37 * 3 + 1], 0xFF);
+    const KeyboardMemory coloured = keyboard->Memory();
+    EXPECT_EQ(coloured.ColourArea(1)[37 * 3 + 1], 0x00);
+    EXPECT_EQ(coloured.ColourArea(0)[37 * 3 + 1], 0xFF);
 }
 
 TEST_F(SimulatedLink, KeyboardErrorsBecomeResultCodes) {

@@ -72,7 +72,8 @@ TEST_F(CompositeDialogTest, AMediaKeyChosenInTheEditorReachesTheKeyboardsKeyTabl
         }
     }
     ASSERT_GE(position, 0) << "F1 sits somewhere in the key table";
-    const auto table = rig.keyboard->Memory().KeyTable(0);
+    const auto memory = rig.keyboard->Memory();
+    const auto table = memory.KeyTable(0);
     const auto at = static_cast<std::size_t>(position) * 3;
     EXPECT_EQ(table[at], 0x03);
     EXPECT_EQ(table[at + 1], 0xCD) << "consumer usage of Play/Pause, low byte";

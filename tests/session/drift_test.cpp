@@ -129,7 +129,8 @@ TEST_F(Drift, MacrosThatMoveTakeEveryKeyTablePointingAtThemAlong) {
     const KeyboardMemory before = Memory();
     SetMacros({Macro(1, u"base"), Macro(3, u"y"), Macro(4, u"z"), Macro(5, u"new")});
     ASSERT_TRUE(keyboard().Apply(false));
-    EXPECT_TRUE(std::ranges::equal(Memory().KeyTable(2), before.KeyTable(2)));
+    const KeyboardMemory after = Memory();
+    EXPECT_TRUE(std::ranges::equal(after.KeyTable(2), before.KeyTable(2)));
 }
 
 TEST_F(Drift, ARestoreWhoseWorkingFileCannotBeSavedChangesNothing) {

@@ -635,7 +635,8 @@ TEST(UserModeFaults, AModeFileThatCannotBeReadSendsNothing) {
     const UserModeLoad select = lighting.SelectUserMode(0, 3);
     EXPECT_FALSE(select.upload);
     EXPECT_TRUE(wire.Take().empty());
-    EXPECT_TRUE(std::ranges::equal(rig.Memory().ColourArea(0), painted.ColourArea(0)));
+    const KeyboardMemory after = rig.Memory();
+    EXPECT_TRUE(std::ranges::equal(after.ColourArea(0), painted.ColourArea(0)));
 }
 
 TEST(UserModeFaults, AModeTheKeyboardDidNotTakeLeavesTheFileOnTheModeItShows) {

@@ -39,15 +39,6 @@ std::uint64_t Fnv1a(std::string_view text) {
     return hash;
 }
 
-fs::path RuntimeFolder(const char* runtimeDir) {
-    std::error_code ec;
-    if (runtimeDir != nullptr && runtimeDir[0] == '/' && fs::is_directory(runtimeDir, ec)) {
-        return runtimeDir;
-    }
-    fs::path folder = fs::temp_directory_path(ec);
-    return ec || folder.empty() ? fs::path("/tmp") : folder;
-}
-
 std::string HolderOf(int fd) {
     char buffer[kHolderTextLimit] = {};
     const ssize_t got = ::pread(fd, buffer, sizeof buffer - 1, 0);
@@ -65,7 +56,7 @@ std::string HolderOf(int fd) {
 
 }  // namespace
 
-fs::path KeyboardLockFile(unsigned userId, const char* runtimeDir, const fs::path* stateFile) {
+fs::path KeyboardLockFile(unsigned userId, const fs::path& folder, const fs::path* stateFile) {
     std::string name = "q804-keyboard-" + std::to_string(userId);
     if (stateFile != nullptr) {
         std::error_code ec;
@@ -75,7 +66,7 @@ fs::path KeyboardLockFile(unsigned userId, const char* runtimeDir, const fs::pat
         }
         name += "-sim-" + HexOf(Fnv1a(absolute.string()));
     }
-    return RuntimeFolder(runtimeDir) / (name + ".lock");
+    return folder / (name + ".lock");
 }
 
 KeyboardOwner::~KeyboardOwner() {

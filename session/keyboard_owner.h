@@ -19,9 +19,9 @@
 namespace q804::session {
 
 // The lock file of the real keyboard, or of the simulated keyboard on a state file, for this
-// user. runtimeDir is $XDG_RUNTIME_DIR (used when it is an absolute path to a folder; the
-// temporary folder otherwise).
-std::filesystem::path KeyboardLockFile(unsigned userId, const char* runtimeDir,
+// user, in `folder`: the user's private runtime folder (PrivateRuntimeFolder), never a
+// shared one where another user could take the name first.
+std::filesystem::path KeyboardLockFile(unsigned userId, const std::filesystem::path& folder,
                                        const std::filesystem::path* stateFile);
 
 class KeyboardOwner {

@@ -49,7 +49,9 @@ int CQuorvaneApp::Run(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const StartOptions options = ParseCommandLine(arguments);
     const unsigned userId = ::geteuid();
-    const InstancePaths instance = InstancePathsFor(userId, std::getenv("XDG_RUNTIME_DIR"));
+    // Without a private folder for them there is no socket to hand over to, and no lock.
+    const Result<InstancePaths> instancePaths = InstancePathsFor(userId);
+    const InstancePaths instance = instancePaths ? instancePaths.value() : InstancePaths{};
 
     if (options.kill) {
         // Whether or not an instance answered, this process ends here.
@@ -58,8 +60,9 @@ int CQuorvaneApp::Run(int argc, char** argv) {
         return 0;
     }
     InstanceLock lock;
-    std::string why;
-    const InstanceLock::Outcome outcome = lock.TryAcquire(instance.lockFile, &why);
+    std::string why = instancePaths ? std::string() : instancePaths.error().message;
+    const InstanceLock::Outcome outcome = instancePaths ? lock.TryAcquire(instance.lockFile, &why)
+                                                        : InstanceLock::Outcome::kUnavailable;
     if (outcome == InstanceLock::Outcome::kHeld) {
         // Another instance runs: it opens its window; this one starts nothing.
         (void)DeliverToRunningInstance(instance.socket, userId,

@@ -96,9 +96,12 @@ Result<session::KeyboardSession*> CliContext::OpenSession() {
 }
 
 Result<session::KeyboardOwner> CliContext::TakeSimulatedKeyboard(const fs::path& stateFile) {
+    auto folder = PrivateRuntimeFolder(getenv_("XDG_RUNTIME_DIR"), perUserPaths_);
+    if (!folder) {
+        return folder.error();
+    }
     return session::KeyboardOwner::Acquire(
-        session::KeyboardLockFile(static_cast<unsigned>(::geteuid()), getenv_("XDG_RUNTIME_DIR"),
-                                  &stateFile),
+        session::KeyboardLockFile(static_cast<unsigned>(::geteuid()), folder.value(), &stateFile),
         "q804ctl", kOwnerWait);
 }
 

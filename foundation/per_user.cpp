@@ -49,24 +49,6 @@ std::optional<fs::path> PasswdHomeOfUser() {
     }
 }
 
-// Why the folder is no place for one user's files; empty when it is one.
-std::string PrivateFolderProblem(const fs::path& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) {
-        return std::string("cannot be used: ") + std::strerror(errno);
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        return "is not a folder";
-    }
-    if (info.st_uid != ::geteuid()) {
-        return "belongs to another user";
-    }
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return "can be written by other users";
-    }
-    return {};
-}
-
 std::string Quoted(const char* value) {
     return std::string("'") + value + "'";
 }
@@ -158,6 +140,23 @@ Result<bool> MakeOwnFolder(const fs::path& requested) {
 
 }  // namespace
 
+std::string PrivateFolderProblem(const fs::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        return std::string("cannot be used: ") + std::strerror(errno);
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return "is not a folder";
+    }
+    if (info.st_uid != ::geteuid()) {
+        return "belongs to another user";
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "can be written by other users";
+    }
+    return {};
+}
+
 UserDirs UserDirsFromEnvironment(const std::function<const char*(const char*)>& getenv_,
                                  const PasswdHomeLookup& passwdHome) {
     std::function<const char*(const char*)> lookup =
@@ -206,6 +205,33 @@ PerUserPaths ResolvePerUserPaths(const UserDirs& dirs) {
     paths.folder = dirs.dataHome / kPerUserFolderName;
     paths.settingsFile = paths.folder / "zmkb.ini";
     return paths;
+}
+
+Result<fs::path> PrivateRuntimeFolder(const char* runtimeDir, const PerUserPaths& perUser) {
+    std::string why;
+    if (runtimeDir == nullptr || runtimeDir[0] == '\0') {
+        why = "XDG_RUNTIME_DIR is not set";
+    } else if (runtimeDir[0] != '/') {
+        why = "XDG_RUNTIME_DIR " + Quoted(runtimeDir) + " is not an absolute path";
+    } else if (std::string problem = PrivateFolderProblem(runtimeDir); !problem.empty()) {
+        why = "XDG_RUNTIME_DIR " + Quoted(runtimeDir) + " " + problem;
+    } else {
+        return fs::path(runtimeDir);
+    }
+    const std::string intro = "There is no private folder for the program's locks (" + why + ")";
+    if (perUser.problem || perUser.folder.empty()) {
+        return FileError(intro + ": " +
+                         (perUser.problem ? perUser.problem->message
+                                          : std::string("no per-user folder is known")));
+    }
+    const fs::path folder = perUser.folder / "run";
+    if (Status made = EnsurePrivateFolder(folder); !made) {
+        return FileError(intro + ": " + made.error().message);
+    }
+    if (std::string problem = PrivateFolderProblem(folder); !problem.empty()) {
+        return FileError(intro + ": '" + folder.string() + "' " + problem);
+    }
+    return folder;
 }
 
 Status EnsurePerUserFolder(const PerUserPaths& paths, const fs::path& userModeTemplate) {

@@ -40,6 +40,11 @@ UserDirs UserDirsFromEnvironment(const std::function<const char*(const char*)>& 
 // of the user's is used as it is.
 Status EnsurePrivateFolder(const std::filesystem::path& folder);
 
+// Why the folder is no place for one user's private files (locks, sockets): it is missing,
+// not a folder, another user's, or open for others to write (as /tmp); empty when it is one.
+// The rule for $XDG_RUNTIME_DIR wherever the program uses it.
+std::string PrivateFolderProblem(const std::filesystem::path& folder);
+
 struct PerUserPaths {
     std::filesystem::path folder;                           // <data home>/Veltrano Q804 RGB
     std::filesystem::path settingsFile;                     // zmkb.ini
@@ -49,6 +54,14 @@ struct PerUserPaths {
 };
 
 PerUserPaths ResolvePerUserPaths(const UserDirs& dirs);
+
+// Where the program keeps its locks and its instance socket: $XDG_RUNTIME_DIR (runtimeDir)
+// when it passes PrivateFolderProblem; otherwise the folder "run" in the per-user folder,
+// made open to the user alone and checked by the same rule. Never a shared folder such as
+// /tmp, where another user could plant the names first or remove them. A kFile error says
+// why neither can be used.
+Result<std::filesystem::path> PrivateRuntimeFolder(const char* runtimeDir,
+                                                   const PerUserPaths& perUser);
 
 // The per-user folder made ready: when it does not exist yet, it is created (0700, see
 // EnsurePrivateFolder); an existing one that is not the user's is refused. Each of the three

@@ -39,15 +39,6 @@ std::uint64_t Fnv1a(std::string_view text) {
     return hash;
 }
 
-fs::path RuntimeFolder(const char* runtimeDir) {
-    std::error_code ec;
-    if (runtimeDir != nullptr && runtimeDir[0] == '/' && fs::is_directory(runtimeDir, ec)) {
-        return runtimeDir;
-    }
-    fs::path folder = fs::temp_directory_path(ec);
-    return ec || folder.empty() ? fs::path("/tmp") : folder;
-}
-
 std::string HolderOf(int fd) {
     char buffer[kHolderTextLimit] = {};
     const ssize_t got = ::pread(fd, buffer, sizeof buffer - 1, 0);
@@ -65,7 +56,7 @@ std::string HolderOf(int fd) {
 
 }  // namespace
 
-fs::path KeyboardLockFile(unsigned userId, const char* runtimeDir, const fs::path* stateFile) {
+fs::path KeyboardLockFile(unsigned userId, const fs::path& folder, const fs::path* stateFile) {
     std::string name = "q804-keyboard-" + std::to_string(userId);
     if (stateFile != nullptr) {
         std::error_code ec;
@@ -75,14 +66,15 @@ fs::path KeyboardLockFile(unsigned userId, const char* runtimeDir, const fs::pat
         }
         name += "-sim-" + HexOf(Fnv1a(absolute.string()));
     }
-    return RuntimeFolder(runtimeDir) / (name + ".lock");
+    return folder / (name + ".lock");
 }
 
 KeyboardOwner::~KeyboardOwner() {
     Release();
 }
 
-KeyboardOwner::KeyboardOwner(KeyboardOwner&& other) noexcept : fd_(other.fd_) {
+KeyboardOwner::KeyboardOwner(KeyboardOwner&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)) {
     other.fd_ = -1;
 }
 
@@ -90,6 +82,7 @@ KeyboardOwner& KeyboardOwner::operator=(KeyboardOwner&& other) noexcept {
     if (this != &other) {
         Release();
         fd_ = other.fd_;
+        path_ = std::move(other.path_);
         other.fd_ = -1;
     }
     return *this;
@@ -97,48 +90,82 @@ KeyboardOwner& KeyboardOwner::operator=(KeyboardOwner&& other) noexcept {
 
 void KeyboardOwner::Release() {
     if (fd_ >= 0) {
+        // Removed while still held, so that every state file ever used does not leave its lock
+        // behind. A program that opened the file before it went finds, once it gets the lock,
+        // that the name no longer leads to its file and starts again.
+        ::unlink(path_.c_str());
         ::close(fd_);  // closing drops the lock
         fd_ = -1;
+        path_.clear();
     }
 }
 
+namespace {
+
+// Whether the name still leads to the locked file: the previous holder may have removed it
+// (and another program made a new one) between this program's open and its lock.
+bool NameLeadsTo(const fs::path& lockFile, int fd) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(lockFile.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
 Result<KeyboardOwner> KeyboardOwner::Acquire(const fs::path& lockFile, std::string_view programName,
                                              std::chrono::milliseconds wait) {
-    // No symbolic links: in a shared temporary folder another user could point the name at
-    // a file of ours.
-    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return Error{"cannot open the keyboard's lock file " + lockFile.string() + ": " +
-                         std::strerror(errno),
-                     ErrorCode::kFile};
-    }
-    KeyboardOwner owner(fd);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() || !S_ISREG(info.st_mode)) {
-        return Error{"the keyboard's lock file " + lockFile.string() + " belongs to another user",
-                     ErrorCode::kFile};
-    }
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        if (error != EWOULDBLOCK && error != EINTR) {
-            return Error{"cannot lock " + lockFile.string() + ": " + std::strerror(error),
+    for (;;) {
+        // No symbolic links: in a shared temporary folder another user could point the name
+        // at a file of ours.
+        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return Error{"cannot open the keyboard's lock file " + lockFile.string() + ": " +
+                             std::strerror(errno),
                          ErrorCode::kFile};
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return Error{"the keyboard is in use by " + HolderOf(fd) +
-                             "; close it first, or give its work to it",
-                         ErrorCode::kInUse};
+        struct Closer {
+            int fd;
+            ~Closer() {
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+        } closer{fd};
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() || !S_ISREG(info.st_mode)) {
+            return Error{
+                "the keyboard's lock file " + lockFile.string() + " belongs to another user",
+                ErrorCode::kFile};
         }
-        std::this_thread::sleep_for(kRetryPause);
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error != EWOULDBLOCK && error != EINTR) {
+                return Error{"cannot lock " + lockFile.string() + ": " + std::strerror(error),
+                             ErrorCode::kFile};
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return Error{"the keyboard is in use by " + HolderOf(fd) +
+                                 "; close it first, or give its work to it",
+                             ErrorCode::kInUse};
+            }
+            std::this_thread::sleep_for(kRetryPause);
+        }
+        if (!NameLeadsTo(lockFile, fd)) {
+            continue;  // a removed file's lock guards nothing: take the one the name leads to
+        }
+        KeyboardOwner owner(fd, lockFile);
+        closer.fd = -1;
+        const std::string holder =
+            std::string(programName) + " (process " + std::to_string(::getpid()) + ")\n";
+        // The text only names the holder for others' messages; failing to write it costs
+        // nothing.
+        if (::ftruncate(fd, 0) == 0) {
+            (void)!::pwrite(fd, holder.data(), holder.size(), 0);
+        }
+        return owner;
     }
-    const std::string holder =
-        std::string(programName) + " (process " + std::to_string(::getpid()) + ")\n";
-    // The text only names the holder for others' messages; failing to write it costs nothing.
-    if (::ftruncate(fd, 0) == 0) {
-        (void)!::pwrite(fd, holder.data(), holder.size(), 0);
-    }
-    return owner;
 }
 
 }  // namespace q804::session

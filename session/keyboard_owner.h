@@ -7,21 +7,23 @@
 // that a program that finds the lock taken can say who holds it.
 //
 // The lock lives in the user's runtime folder: a lock on the state file itself would not do,
-// since the simulator replaces that file (and with it the locked inode) on every save.
+// since the simulator replaces that file (and with it the locked inode) on every save. The
+// lock file goes when its holder lets go, so that used state files leave none behind.
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/result.h"
 
 namespace q804::session {
 
 // The lock file of the real keyboard, or of the simulated keyboard on a state file, for this
-// user. runtimeDir is $XDG_RUNTIME_DIR (used when it is an absolute path to a folder; the
-// temporary folder otherwise).
-std::filesystem::path KeyboardLockFile(unsigned userId, const char* runtimeDir,
+// user, in `folder`: the user's private runtime folder (PrivateRuntimeFolder), never a
+// shared one where another user could take the name first.
+std::filesystem::path KeyboardLockFile(unsigned userId, const std::filesystem::path& folder,
                                        const std::filesystem::path* stateFile);
 
 class KeyboardOwner {
@@ -41,11 +43,13 @@ class KeyboardOwner {
                                          std::chrono::milliseconds wait);
 
     bool held() const { return fd_ >= 0; }
+    // Lets go of the keyboard and removes the lock file, which the next owner makes anew.
     void Release();
 
   private:
-    explicit KeyboardOwner(int fd) : fd_(fd) {}
+    KeyboardOwner(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
     int fd_ = -1;
+    std::filesystem::path path_;
 };
 
 }  // namespace q804::session

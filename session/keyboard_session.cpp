@@ -32,9 +32,13 @@ Result<std::unique_ptr<KeyboardSession>> KeyboardSession::Open(SessionOptions op
         const std::filesystem::path stateFile =
             o.simulate ? o.stateFile.value_or(DefaultStateFile(o.perUser))
                        : std::filesystem::path();
+        auto folder =
+            PrivateRuntimeFolder(o.runtimeDir ? o.runtimeDir->c_str() : nullptr, o.perUser);
+        if (!folder) {
+            return folder.error();
+        }
         const std::filesystem::path lockFile = KeyboardLockFile(
-            static_cast<unsigned>(::geteuid()), o.runtimeDir ? o.runtimeDir->c_str() : nullptr,
-            o.simulate ? &stateFile : nullptr);
+            static_cast<unsigned>(::geteuid()), folder.value(), o.simulate ? &stateFile : nullptr);
         auto owner = KeyboardOwner::Acquire(lockFile, o.ownerName, o.ownerWait);
         if (!owner) {
             return owner.error();

@@ -67,7 +67,8 @@ struct SessionOptions {
     // with an injected service).
     std::string ownerName;
     std::chrono::milliseconds ownerWait{0};
-    // $XDG_RUNTIME_DIR, where the owner lock lives.
+    // $XDG_RUNTIME_DIR, where the owner lock lives when it is the user's private folder; the
+    // folder "run" in the per-user folder otherwise (PrivateRuntimeFolder).
     std::optional<std::string> runtimeDir;
     // The application profile, where the session notes which listed file's setup the
     // keyboard holds ("LoadedFile"); nothing is noted without one (tests).

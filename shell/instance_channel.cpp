@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
 #include "common/byte_io.h"
+#include "foundation/per_user.h"
 #include "shell/shell_messages.h"
 
 namespace q804 {
@@ -37,19 +39,17 @@ bool IsInstanceRequestAccepted(const InstanceRequest& request) {
            (request.message == shell::kMsgQuit && request.param == shell::kCodeKill);
 }
 
-InstancePaths InstancePathsFor(unsigned userId, const char* runtimeDir) {
-    std::filesystem::path folder;
-    if (runtimeDir != nullptr && runtimeDir[0] == '/') {
-        folder = runtimeDir;
-    } else {
-        std::error_code ec;
-        folder = std::filesystem::temp_directory_path(ec);
-        if (ec || folder.empty()) {
-            folder = "/tmp";
-        }
+Result<InstancePaths> InstancePathsFor(unsigned userId,
+                                       const std::function<const char*(const char*)>& getenv_) {
+    const std::function<const char*(const char*)> lookup =
+        getenv_ ? getenv_ : [](const char* name) { return std::getenv(name); };
+    auto folder = PrivateRuntimeFolder(lookup("XDG_RUNTIME_DIR"),
+                                       ResolvePerUserPaths(UserDirsFromEnvironment(lookup)));
+    if (!folder) {
+        return folder.error();
     }
     const std::string name = std::string(kInstanceMutexName) + "-" + std::to_string(userId);
-    return {folder / name, folder / (name + ".lock")};
+    return InstancePaths{folder.value() / name, folder.value() / (name + ".lock")};
 }
 
 SocketOwner OwnerOfSocket(const std::filesystem::path& socket, unsigned userId) {

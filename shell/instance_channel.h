@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,13 +50,17 @@ std::optional<InstanceRequest> DecodeInstanceRequest(std::span<const std::uint8_
 // to trigger it.
 bool IsInstanceRequestAccepted(const InstanceRequest& request);
 
-// Where the socket and the lock file of a user live: $XDG_RUNTIME_DIR (private to the user)
-// when set and absolute, otherwise the system's temporary folder.
+// Where the socket and the lock file of a user live: the user's private runtime folder
+// (PrivateRuntimeFolder: $XDG_RUNTIME_DIR when it is the user's alone, else a folder in the
+// per-user folder), found from the environment (getenv, or the given lookup for tests).
+// Never a shared folder, where another user could take the names first. A kFile error
+// when there is no such folder.
 struct InstancePaths {
     std::filesystem::path socket;    // <folder>/TR62M30C-<uid>
     std::filesystem::path lockFile;  // <folder>/TR62M30C-<uid>.lock
 };
-InstancePaths InstancePathsFor(unsigned userId, const char* runtimeDir);
+Result<InstancePaths> InstancePathsFor(
+    unsigned userId, const std::function<const char*(const char*)>& getenv_ = nullptr);
 
 // Who owns the socket file, if there is one.
 enum class SocketOwner { kNone, kThisUser, kOtherUser };

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/assignment_text.h"
@@ -19,6 +20,7 @@
 #include "model/key_table_codec.h"
 #include "model/profile_file.h"
 #include "tests/cli/cli_run.h"
+#include "tests/support/other_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace q804::cli {
@@ -383,6 +385,26 @@ TEST_F(ProfileCommands, BackupWritesOnlyRegularFilesAndFollowsLinks) {
         EXPECT_TRUE(fs::is_symlink(home / link)) << link;
     }
     EXPECT_EQ(model::ValidateProfileFile(home / "new.fwc"), model::kProfileValid);
+}
+
+// Another user plants "kb.fwc" in a shared sticky folder leading into the user's private
+// folder: the backup is refused (file error naming the link), and the private folder keeps
+// its file unchanged and gets no new one.
+TEST_F(ProfileCommands, BackupRefusesAnotherUsersLinkInASharedFolder) {
+    const fs::path shared = q804::testing::MakeSharedFolder(home.path());
+    fs::create_directory(home / "private");
+    const fs::path secret = home.Write("private/secret", "mine");
+    for (const auto& [target, link] : {std::pair{secret, shared / "kb.fwc"},
+                                       std::pair{home / "private" / "new", shared / "new.fwc"}}) {
+        if (auto why = q804::testing::MakeLinkAsOtherUser(target, link)) {
+            GTEST_SKIP() << *why;
+        }
+        const RunResult result = Sim({"backup", link.string()});
+        EXPECT_EQ(result.code, kExitFileError) << link;
+        EXPECT_NE(result.err.find(link.string()), std::string::npos) << result.err;
+    }
+    EXPECT_TRUE(ReadText(secret) == "mine") << "the private file was replaced";
+    EXPECT_FALSE(fs::exists(home / "private" / "new"));
 }
 
 TEST_F(ProfileCommands, AKeyboardThatCannotKeepItsMemoryFailsTheCommand) {

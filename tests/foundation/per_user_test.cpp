@@ -195,6 +195,50 @@ TEST_F(UserDirsWithoutHome, NoFolderMeansEveryUseFailsWithTheReason) {
     EXPECT_FALSE(std::filesystem::exists(kAppProfileBranch));
 }
 
+// The locks and the instance socket go where no other user can write: the runtime folder
+// by the same rule as the home's stand-in, otherwise a folder of the user's own.
+TEST_F(UserDirsWithoutHome, LocksGoToAPrivateRuntimeFolderOrAFolderOfTheUsersOwn) {
+    const PerUserPaths perUser = ResolvePerUserPaths({dir / "data", dir / "config"});
+    const std::filesystem::path own = perUser.folder / "run";
+    auto used = PrivateRuntimeFolder(runtime.c_str(), perUser);
+    ASSERT_TRUE(used) << used.error().message;
+    EXPECT_EQ(used.value(), runtime);
+    EXPECT_FALSE(std::filesystem::exists(own));
+
+    const std::filesystem::path group = dir / "group";
+    std::filesystem::create_directory(group);
+    ASSERT_EQ(::chmod(group.c_str(), 0770), 0);
+    const std::string gone = (dir / "gone").string();
+    for (const char* value : {static_cast<const char*>(nullptr), "", "run/user", shared.c_str(),
+                              foreign.c_str(), group.c_str(), gone.c_str()}) {
+        SCOPED_TRACE(value ? value : "unset");
+        auto folder = PrivateRuntimeFolder(value, perUser);
+        ASSERT_TRUE(folder) << folder.error().message;
+        EXPECT_EQ(folder.value(), own);
+        EXPECT_EQ(ModeOf(own), "0700");
+    }
+
+    // A folder of the user's own that others may write is no better than /tmp.
+    ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
+    auto open = PrivateRuntimeFolder(shared.c_str(), perUser);
+    ASSERT_FALSE(open);
+    EXPECT_EQ(open.error().code, ErrorCode::kFile);
+    EXPECT_NE(open.error().message.find("'" + own.string() + "' can be written by other users"),
+              std::string::npos)
+        << open.error().message;
+    EXPECT_NE(open.error().message.find(shared.string()), std::string::npos)
+        << open.error().message;
+
+    // Without a per-user folder there is nowhere to go: said, with both reasons.
+    const UserDirs homeless = Lookup({"", {}, std::nullopt, "", "", {}});
+    auto nowhere = PrivateRuntimeFolder(nullptr, ResolvePerUserPaths(homeless));
+    ASSERT_FALSE(nowhere);
+    EXPECT_NE(nowhere.error().message.find("XDG_RUNTIME_DIR is not set"), std::string::npos)
+        << nowhere.error().message;
+    EXPECT_NE(nowhere.error().message.find(homeless.problem->message), std::string::npos)
+        << nowhere.error().message;
+}
+
 class PerUserFolder : public ::testing::Test {
   protected:
     TempDir dir;

@@ -4,7 +4,12 @@
 #include "session/keyboard_owner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <thread>
 
 #include "device/sim/keyboard_memory.h"
 #include "session/keyboard_session.h"
@@ -83,6 +88,116 @@ TEST(KeyboardOwner, AHeldLockIsWaitedForAndAnUnusableFileIsAnError) {
     EXPECT_EQ(folder.error().code, ErrorCode::kFile);
     std::filesystem::create_symlink(lock, dir / "link.lock");
     EXPECT_FALSE(KeyboardOwner::Acquire(dir / "link.lock", "x", milliseconds(0)));
+}
+
+TEST(KeyboardOwner, TheLockFileGoesWithItsHolder) {
+    testing::TempDir dir;
+    const auto lock = dir / "keyboard.lock";
+    {
+        auto holder = KeyboardOwner::Acquire(lock, "holder", milliseconds(0));
+        ASSERT_TRUE(holder) << holder.error().message;
+        EXPECT_TRUE(std::filesystem::exists(lock));
+        KeyboardOwner moved = std::move(holder).value();
+        EXPECT_TRUE(std::filesystem::exists(lock));
+    }
+    EXPECT_FALSE(std::filesystem::exists(lock));
+
+    // A session on a state file leaves no lock behind either.
+    const auto state = FactoryStateFile(dir, "keyboard.state");
+    auto session = KeyboardSession::Open(Owned(dir, state, "q804ctl"));
+    ASSERT_TRUE(session) << session.error().message;
+    EXPECT_FALSE(std::filesystem::is_empty(dir / "run"));
+    session.value().reset();
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "run"));
+}
+
+// The holder removes the lock file as it lets go, while another process already opened that
+// file and waits for its lock: the waiter must not end up holding the lock of a file that
+// is gone while a third program makes a new one and holds that too.
+TEST(KeyboardOwner, AWaiterOnARemovedLockFileTakesTheNewOne) {
+    testing::TempDir dir;
+    const auto lock = dir / "keyboard.lock";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        auto holder = KeyboardOwner::Acquire(lock, "first", milliseconds(0));
+        const char held = holder ? 1 : 0;
+        (void)!::write(ready[1], &held, 1);
+        std::this_thread::sleep_for(milliseconds(300));  // the parent opens the file meanwhile
+        if (holder) {
+            holder.value().Release();
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(held, 1);
+    auto second = KeyboardOwner::Acquire(lock, "second", milliseconds(3000));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(second) << second.error().message;
+    auto third = KeyboardOwner::Acquire(lock, "third", milliseconds(0));
+    ASSERT_FALSE(third);
+    EXPECT_EQ(third.error().code, ErrorCode::kInUse);
+}
+
+// A runtime folder that is not the user's alone (unset, shared as /tmp, another user's) is
+// not where the lock goes: another user who made the lock's name there first kept every
+// program of the user from its keyboard. The lock goes into the per-user folder instead.
+TEST(KeyboardOwner, TheLockStaysOutOfFoldersOtherUsersCanWrite) {
+    testing::TempDir dir;
+    const auto state = FactoryStateFile(dir, "keyboard.state");
+    const std::filesystem::path shared = dir / "shared";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::filesystem::path groupWritable = dir / "group";
+    std::filesystem::create_directory(groupWritable);
+    ASSERT_EQ(::chmod(groupWritable.c_str(), 0770), 0);
+    // Another user's file under the lock's name, planted first.
+    for (const std::filesystem::path& folder : {shared, groupWritable}) {
+        const auto planted = KeyboardLockFile(::geteuid(), folder, &state);
+        std::ofstream(planted).flush();
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(planted.c_str(), 4242, 4242), 0);
+        }
+    }
+    for (const char* runtime : {static_cast<const char*>(nullptr), "relative/run", shared.c_str(),
+                                groupWritable.c_str()}) {
+        SessionOptions options = testing::SimulatedSessionOptions(dir, state);
+        options.ownerName = "q804ctl";
+        if (runtime != nullptr) {
+            options.runtimeDir = runtime;
+        }
+        const std::filesystem::path own = options.perUser.folder / "run";
+        auto session = KeyboardSession::Open(std::move(options));
+        ASSERT_TRUE(session) << (runtime ? runtime : "unset") << ": " << session.error().message;
+        EXPECT_TRUE(std::filesystem::exists(KeyboardLockFile(::geteuid(), own, &state)));
+        struct stat info {};
+        ASSERT_EQ(::stat(own.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+}
+
+// Without a private runtime folder and without a per-user folder, no lock is taken anywhere
+// shared: the keyboard is not opened, and the file error says why.
+TEST(KeyboardOwner, NoPrivateFolderIsAFileError) {
+    testing::TempDir dir;
+    const auto state = FactoryStateFile(dir, "keyboard.state");
+    SessionOptions options = testing::SimulatedSessionOptions(dir, state);
+    options.ownerName = "q804ctl";
+    options.perUser = ResolvePerUserPaths({});
+    options.runtimeDir = "/tmp";
+    auto session = KeyboardSession::Open(std::move(options));
+    ASSERT_FALSE(session);
+    EXPECT_EQ(session.error().code, ErrorCode::kFile);
+    EXPECT_NE(session.error().message.find("XDG_RUNTIME_DIR '/tmp' can be written by other users"),
+              std::string::npos)
+        << session.error().message;
 }
 
 }  // namespace

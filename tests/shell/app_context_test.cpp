@@ -100,7 +100,21 @@ TEST(ApplicationContext, UnusableFoldersAreWarningsNotFailures) {
     // Files where the data and settings folders should be.
     env.Set("XDG_DATA_HOME", dir.Write("data-file", "x").string());
     env.Set("XDG_CONFIG_HOME", dir.Write("config-file", "x").string());
-    ApplicationContext context(SimulatedOptions(env, NewStateFile(dir / "kb.state")));
+    const std::filesystem::path state = NewStateFile(dir / "kb.state");
+    {
+        // Nor is there a folder of the user's for the keyboard's lock (it never goes to /tmp):
+        // the keyboard is not opened, and the file error says why.
+        ApplicationContext context(SimulatedOptions(env, state));
+        const Status opened = context.OpenKeyboard();
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.error().code, ErrorCode::kFile);
+        EXPECT_NE(opened.error().message.find("XDG_RUNTIME_DIR is not set"), std::string::npos)
+            << opened.error().message;
+    }
+    std::filesystem::create_directory(dir / "runtime");
+    std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+    env.Set("XDG_RUNTIME_DIR", (dir / "runtime").string());
+    ApplicationContext context(SimulatedOptions(env, state));
     EXPECT_EQ(context.warnings().size(), 2u);
     ASSERT_TRUE(context.OpenKeyboard());
     context.session().StartEvents({});

@@ -5,8 +5,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "shell/shell_messages.h"
@@ -46,15 +50,36 @@ TEST(InstanceRequest, OnlyOpenAndQuitAreAcceptedFromOtherProcesses) {
     }
 }
 
-TEST(InstancePaths, PrivateRuntimeFolderFirst) {
-    const InstancePaths runtime = InstancePathsFor(1000, "/run/user/1000");
-    EXPECT_EQ(runtime.socket, "/run/user/1000/TR62M30C-1000");
-    EXPECT_EQ(runtime.lockFile, "/run/user/1000/TR62M30C-1000.lock");
-    // A relative or missing runtime folder is not used.
-    for (const char* runtimeDir : {static_cast<const char*>(nullptr), "run/user"}) {
-        const InstancePaths fallback = InstancePathsFor(7, runtimeDir);
-        EXPECT_EQ(fallback.socket.filename(), "TR62M30C-7");
-        EXPECT_TRUE(fallback.socket.is_absolute());
+// The socket and the lock never go into a folder other users can write, where another
+// user could take their names first (and keep the user's configurator from its hand-over).
+TEST(InstancePaths, PrivateRuntimeFolderElseAFolderOfTheUsersOwn) {
+    testing::TempDir dir;
+    const std::filesystem::path runtime = dir / "runtime";
+    std::filesystem::create_directory(runtime);
+    ASSERT_EQ(::chmod(runtime.c_str(), 0700), 0);
+    std::map<std::string, std::string> env = {{"HOME", dir.path().string()},
+                                              {"XDG_RUNTIME_DIR", runtime.string()}};
+    const auto lookup = [&env](const char* name) -> const char* {
+        auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+    };
+    auto paths = InstancePathsFor(1000, lookup);
+    ASSERT_TRUE(paths) << paths.error().message;
+    EXPECT_EQ(paths.value().socket, runtime / "TR62M30C-1000");
+    EXPECT_EQ(paths.value().lockFile, runtime / "TR62M30C-1000.lock");
+
+    const std::filesystem::path own = dir / ".local" / "share" / "Veltrano Q804 RGB" / "run";
+    for (const char* value : {static_cast<const char*>(nullptr), "run/user", "/tmp"}) {
+        SCOPED_TRACE(value ? value : "unset");
+        if (value == nullptr) {
+            env.erase("XDG_RUNTIME_DIR");
+        } else {
+            env["XDG_RUNTIME_DIR"] = value;
+        }
+        auto fallback = InstancePathsFor(7, lookup);
+        ASSERT_TRUE(fallback) << fallback.error().message;
+        EXPECT_EQ(fallback.value().socket, own / "TR62M30C-7");
+        EXPECT_EQ(fallback.value().lockFile, own / "TR62M30C-7.lock");
     }
 }
 

@@ -48,6 +48,13 @@ void StartCompanionDaemon(const std::filesystem::path& daemon) {
 int CQuorvaneApp::Run(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const StartOptions options = ParseCommandLine(arguments);
+    // Answered before anything starts: no hand-over, no display, no files.
+    if (options.help || options.version) {
+        const std::string text = options.help ? CommandLineUsage() : VersionLine();
+        std::fputs(text.c_str(), stdout);
+        // Text that could not be written (a closed pipe, a full disk) is not a success.
+        return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : kExitStartFailed;
+    }
     const unsigned userId = ::geteuid();
     // Without a private folder for them there is no socket to hand over to, and no lock.
     const Result<InstancePaths> instancePaths = InstancePathsFor(userId);

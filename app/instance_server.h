@@ -3,12 +3,22 @@
 // The first instance's end of the single-instance channel: a local socket reachable only by
 // this user. Each connection carries one request; the handler runs on the window's thread
 // and the acknowledgement goes back only after it returned.
+//
+// Anyone of this user may connect, and a client may go away, fall silent or send junk at
+// any step: none of that reaches the window. A connection lives at most `idleLimit` before
+// its request is whole, at most `maxClients` wait at once, and the acknowledgement goes
+// only to a client still there when the handler returns (the handler may wait for the
+// user, and a second start ended meanwhile is gone by then).
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/instance_channel.h"
 
@@ -20,7 +30,16 @@ class InstanceServer : public QObject {
   public:
     using Handler = std::function<void(const InstanceRequest& request)>;
 
+    struct Limits {
+        // A start hands over within milliseconds; a client silent this long is dropped.
+        std::chrono::milliseconds idleLimit{5000};
+        // Clients waiting for their request to come in; past it the oldest is closed.
+        int maxClients = 16;
+    };
+
     InstanceServer(std::filesystem::path socket, unsigned userId, Handler handler,
+                   QObject* parent = nullptr);
+    InstanceServer(std::filesystem::path socket, unsigned userId, Handler handler, Limits limits,
                    QObject* parent = nullptr);
     ~InstanceServer() override;
 
@@ -39,6 +58,9 @@ class InstanceServer : public QObject {
     std::filesystem::path socket_;
     unsigned userId_;
     Handler handler_;
+    Limits limits_;
+    // Before the server: its clients, deleted with it, still count themselves out.
+    std::vector<QPointer<QLocalSocket>> waiting_;  // whose request is not whole yet, oldest first
     QLocalServer server_;
 };
 

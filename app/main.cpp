@@ -1,5 +1,6 @@
 // q804-config: the Veltrano Q804 RGB configurator.
 //   q804-config [/Start | --start] [/Kill | --kill] [--simulate[=STATE_FILE]]
+//   q804-config --help | --version
 
 #if __has_include(<malloc.h>)
 #include <malloc.h>

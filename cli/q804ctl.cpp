@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "common/version.h"
 
 namespace q804::cli {
 
@@ -41,6 +42,7 @@ constexpr std::string_view kUsage =
     "  --trace                  write every report sent (\"> \") and received (\"< \") to\n"
     "                           standard error\n"
     "  --help                   show this help\n"
+    "  --version                show the version\n"
     "\n"
     "Commands:\n";
 
@@ -78,6 +80,10 @@ int RunQ804ctl(std::span<const std::string> args, std::ostream& out, std::ostrea
         const std::string& arg = args[next];
         if (arg == "--help" || arg == "-h") {
             PrintUsage(out);
+            return kExitOk;
+        }
+        if (arg == "--version") {
+            out << "q804ctl " << kProgramVersion << '\n';
             return kExitOk;
         }
         // As with a command's options, a second one is a mistake, not a change of mind.

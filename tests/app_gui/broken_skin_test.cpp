@@ -42,6 +42,26 @@ void NotAPicture(const fs::path& file) {
     std::ofstream(file, std::ios::trunc) << "this is not a picture\n";
 }
 
+// A gigabyte that takes no room: the reader must refuse it by its size, not read it.
+void OneGigabyte(const fs::path& file) {
+    fs::resize_file(file, 0);
+    fs::resize_file(file, std::uintmax_t{1} << 30);
+}
+
+// A real JPEG whose frame header claims 65500 x 65500 pixels (16 GB decoded).
+void ClaimsHugeSize(const fs::path& file) {
+    std::string bytes = ReadText(file);
+    constexpr std::string_view kStartOfFrame = "\xFF\xC0";
+    const std::size_t at = bytes.find(kStartOfFrame);
+    ASSERT_NE(at, std::string::npos);
+    // Marker, length (2), precision (1), then height and width, big-endian.
+    for (std::size_t field : {at + 5, at + 7}) {
+        bytes[field] = static_cast<char>(0xFF);
+        bytes[field + 1] = static_cast<char>(0xDC);
+    }
+    std::ofstream(file, std::ios::trunc | std::ios::binary) << bytes;
+}
+
 struct BrokenFile {
     const char* name;
     const char* file;
@@ -77,6 +97,9 @@ TEST_P(MainWindowBrokenSkin, DoesNotStartAndNamesTheFile) {
     Status ready = rig.window->Init();
     ASSERT_FALSE(ready) << "the window would come up with blank buttons";
     EXPECT_NE(ready.error().message.find(file), std::string::npos) << ready.error().message;
+    // The box's event loop runs while the user reads it: the simulated keyboard is plugged,
+    // and no arrival may reach the controls the window never made.
+    rig.prompter.whileShown = [] { QTest::qWait(1000); };
     rig.window->ShowStartFailure(ready.error());
     ASSERT_EQ(rig.prompter.messages.size(), 1);
     EXPECT_EQ(rig.prompter.messages[0], Told(rig, "SKIN_START_ERROR", file));
@@ -87,6 +110,8 @@ TEST_P(MainWindowBrokenSkin, DoesNotStartAndNamesTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Files, MainWindowBrokenSkin,
     ::testing::Values(BrokenFile{"background_missing", "main_back.jpg", Remove},
+                      BrokenFile{"background_1_GB", "main_back.jpg", OneGigabyte},
+                      BrokenFile{"background_claims_65500_square", "main_back.jpg", ClaimsHugeSize},
                       BrokenFile{"background_cut_short", "main_back.jpg", CutShort},
                       BrokenFile{"shape_cut_short", "main_mask.bmp", CutShort},
                       BrokenFile{"shape_not_a_picture", "main_mask.bmp", NotAPicture},
@@ -95,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenFile{"disabled_not_a_picture", "main_disable.jpg", NotAPicture},
                       BrokenFile{"arrows_missing", "Arrow.jpg", Remove},
                       BrokenFile{"colour_select_cut_short", "main_color1.jpg", CutShort},
-                      BrokenFile{"layout_missing", "Main.ini", Remove}),
+                      BrokenFile{"layout_missing", "Main.ini", Remove},
+                      BrokenFile{"layout_1_GB", "Main.ini", OneGigabyte}),
     CaseName);
 
 // ---- The editors: the click tells why nothing opens, and the program goes on.
@@ -312,22 +338,35 @@ struct ProgramCase {
     void (*breakIt)(const fs::path&);
 };
 
-TEST_F(ProgramCopy, AnUnusableMainPictureEndsTheProgramWithAFailureNamingTheFile) {
-    const ProgramCase cases[] = {{"background missing", "main_back.jpg", Remove},
-                                 {"hover picture cut short", "main_over.jpg", CutShort},
-                                 {"shape not a picture", "main_mask.bmp", NotAPicture}};
+// Each start runs its arrival on the simulated keyboard, which would reach the window's
+// controls if the keyboard came up before them: the program must end with the message and
+// exit code 1 every time, never by a signal.
+TEST_F(ProgramCopy, AnUnusableMainSkinFileEndsTheProgramWithAFailureNamingTheFile) {
+    const ProgramCase cases[] = {
+        {"background missing", "main_back.jpg", Remove},
+        {"background 1 GB", "main_back.jpg", OneGigabyte},
+        {"background claims 65500 x 65500", "main_back.jpg", ClaimsHugeSize},
+        {"layout 1 GB", "Main.ini", OneGigabyte},
+        {"hover picture cut short", "main_over.jpg", CutShort},
+        {"shape not a picture", "main_mask.bmp", NotAPicture}};
+    constexpr int kStarts = 3;
     for (const ProgramCase& c : cases) {
         const fs::path file = Skins() / c.file;
         const fs::path kept = dir_ / "kept";
         fs::copy_file(file, kept, fs::copy_options::overwrite_existing);
         c.breakIt(file);
-        QProcess program;
-        Start(program, {"--simulate"});
-        ASSERT_TRUE(program.waitForFinished(kProcessTimeoutMs)) << c.name;
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
-        EXPECT_NE(program.exitCode(), 0) << c.name;
-        const QString error = QString::fromUtf8(program.readAllStandardError());
-        EXPECT_TRUE(error.contains(QString::fromStdString(file.string()))) << error.toStdString();
+        for (int start = 1; start <= kStarts; ++start) {
+            SCOPED_TRACE(std::string(c.name) + ", start " + std::to_string(start));
+            QProcess program;
+            Start(program, {"--simulate"});
+            ASSERT_TRUE(program.waitForFinished(kProcessTimeoutMs));
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+            EXPECT_EQ(program.exitCode(), 1);
+            const QString error = QString::fromUtf8(program.readAllStandardError());
+            EXPECT_TRUE(error.contains("the main window cannot start")) << error.toStdString();
+            EXPECT_TRUE(error.contains(QString::fromStdString(file.string())))
+                << error.toStdString();
+        }
         fs::copy_file(kept, file, fs::copy_options::overwrite_existing);
     }
 }

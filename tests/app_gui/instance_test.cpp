@@ -146,6 +146,44 @@ TEST_F(InstanceTest, TheCommandLineToolLeavesTheConfiguratorsKeyboardAlone) {
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 }
 
+TEST_F(InstanceTest, HelpAndVersionPrintAndEndWithoutStartingAnything) {
+    // Without a display: printing needs none, and nothing else may be tried.
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        env_.remove(name);
+    }
+    struct Case {
+        const char* program;
+        QStringList arguments;
+        std::string says;
+    };
+    const std::string version = Q804_PROJECT_VERSION;
+    const Case cases[] = {
+        {"q804-config", {"--help"}, "Usage: q804-config [/Start | --start]"},
+        {"q804-config", {"-h", "--simulate"}, "  --version"},
+        {"q804-config", {"--version"}, "q804-config " + version + "\n"},
+        {"q804-config", {"--start", "--version"}, "q804-config " + version + "\n"},
+        {"q804ctl", {"--version"}, "q804ctl " + version + "\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.program + (" " + c.arguments.join(' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(env_);
+        process.start(QString(Q804_RUNTIME_DIR) + "/" + c.program, c.arguments);
+        ASSERT_TRUE(process.waitForFinished(kTimeoutMs)) << name;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << name;
+        EXPECT_EQ(process.exitCode(), 0) << name;
+        const std::string out = process.readAllStandardOutput().toStdString();
+        if (c.says.ends_with('\n')) {
+            EXPECT_EQ(out, c.says) << name;  // the whole output, for scripts
+        } else {
+            EXPECT_NE(out.find(c.says), std::string::npos) << name << ": " << out;
+        }
+        EXPECT_EQ(process.readAllStandardError().toStdString(), "") << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "shell.log"));
+    EXPECT_FALSE(std::filesystem::exists(Socket()));
+}
+
 TEST_F(InstanceTest, KillWithoutARunningInstanceJustEnds) {
     EXPECT_EQ(RunToEnd({"--kill"}), 0);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "shell.log"));

@@ -56,6 +56,9 @@ QApplication& GuiApp() {
 
 void FakePrompter::Message(const QString& text, const QString&) {
     messages.push_back(text);
+    if (whileShown) {
+        whileShown();
+    }
 }
 
 bool FakePrompter::OkCancel(const QString& text, const QString& title, bool) {

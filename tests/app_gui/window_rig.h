@@ -41,6 +41,8 @@ class FakePrompter : public Prompter {
     bool HasMessage(const QString& text) const { return messages.contains(text); }
 
     QStringList messages;
+    // Runs while a message is up, as the user reads it: a real box runs the event loop.
+    std::function<void()> whileShown;
     QStringList okCancelPrompts;  // "title|text"
     bool okCancelAnswer = false;
     bool yesNoAnswer = false;

@@ -60,6 +60,12 @@ desktop-file-validate "$work/root/etc/xdg/autostart/q804-config-autostart.deskto
 grep -qx 'Exec=q804-config /Start' "$work/root/etc/xdg/autostart/q804-config-autostart.desktop" ||
     fail "the autostart entry does not start hidden"
 gzip -t "$work/root/usr/share/man/man1/q804ctl.1.gz"
+# The programs and the package carry one version, the project's.
+version=$(dpkg-deb -f "$package" Version)
+for program in q804-config q804ctl; do
+    said=$("$work/root/usr/bin/$program" --version) || fail "$program --version failed"
+    [[ $said == "$program $version" ]] || fail "$program --version says '$said', the package $version"
+done
 bash -n "$work/root/usr/share/bash-completion/completions/q804ctl"
 
 if ((EUID != 0)) || ! command -v dpkg >/dev/null || dpkg -s q804-config >/dev/null 2>&1; then

@@ -46,5 +46,37 @@ INSTANTIATE_TEST_SUITE_P(
                                       false,
                                       ""}));
 
+TEST(CommandLine, HelpAndVersionAreAskedForExactly) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool help;
+        bool version;
+    };
+    const Case cases[] = {
+        {{"--help"}, true, false},
+        {{"-h"}, true, false},
+        {{"--version"}, false, true},
+        {{"/Kill", "--help"}, true, false},  // the caller prints and ends before the kill
+        {{"--version", "--help"}, true, true},
+        {{"--Help", "--helps", "-help", "--version=1", "-v"}, false, false},
+    };
+    for (const Case& c : cases) {
+        const StartOptions options = ParseCommandLine(c.arguments);
+        EXPECT_EQ(options.help, c.help) << c.arguments.front();
+        EXPECT_EQ(options.version, c.version) << c.arguments.front();
+    }
+}
+
+TEST(CommandLine, UsageNamesEveryOptionAndTheVersionLineNamesTheProgram) {
+    const std::string usage = CommandLineUsage();
+    for (const char* option : {"--start", "/Start", "--kill", "/Kill", "--simulate[=STATE_FILE]",
+                               "--help", "--version"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+    EXPECT_TRUE(usage.ends_with("\n"));
+    EXPECT_TRUE(VersionLine().starts_with("q804-config "));
+    EXPECT_TRUE(VersionLine().ends_with("\n"));
+}
+
 }  // namespace
 }  // namespace q804

@@ -115,7 +115,7 @@ CQuorvaneDlg::~CQuorvaneDlg() {
 
 Status CQuorvaneDlg::Init() {
     setWindowIcon(AppIcon(shell::kIconNoKeyboard));
-    if (Status up = BringUpDevice(); !up) {
+    if (Status up = OpenDevice(); !up) {
         return up;
     }
     if (Status skin = InitSkin(); !skin) {
@@ -139,6 +139,9 @@ Status CQuorvaneDlg::Init() {
     for (const std::string& warning : context_.warnings()) {
         context_.log.Warn(warning);
     }
+    // Only now that every control exists: an arrival reloads the lighting panel and the
+    // keys, and a window whose skin failed has neither.
+    StartPresence();
     messages_.Post(shell::kMsgInitDone, shell::kCodeInit);
     messages_.Send(shell::kMsgRelabel, shell::kCodeLang, context_.language.CurrentLanguageIndex());
     return Status::Ok();
@@ -153,7 +156,7 @@ void CQuorvaneDlg::ShowStartFailure(const Error& error) {
     }
 }
 
-Status CQuorvaneDlg::BringUpDevice() {
+Status CQuorvaneDlg::OpenDevice() {
     if (Status opened = context_.OpenKeyboard(); !opened) {
         return opened;
     }
@@ -164,6 +167,11 @@ Status CQuorvaneDlg::BringUpDevice() {
             this, [this, k = std::string(key), a = std::string(argument)] { ShowText(k, a); },
             Qt::QueuedConnection);
     });
+    return Status::Ok();
+}
+
+void CQuorvaneDlg::StartPresence() {
+    session::KeyboardSession& keyboard = context_.session();
     PresenceCallbacks callbacks;
     callbacks.send = [this](std::uint32_t message, std::uint32_t code) {
         messages_.Send(message, code);
@@ -197,7 +205,6 @@ Status CQuorvaneDlg::BringUpDevice() {
     if (count == 0) {
         context_.shell.autoOpenDone.store(1);
     }
-    return Status::Ok();
 }
 
 void CQuorvaneDlg::ReloadOnArrival() {

@@ -186,8 +186,11 @@ class CQuorvaneDlg : public CBaseDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // Initialisation steps.
-    Status BringUpDevice();
+    // Initialisation steps. The keyboard is opened (and held) before the skin is read, so
+    // that a keyboard another program holds is said first; its notifications and presence
+    // runs start only once the window's controls exist.
+    Status OpenDevice();
+    void StartPresence();
     // The presence run's reload: the working store from the keyboard, the effect list.
     void ReloadOnArrival();
     // An error names the skin picture the window cannot do without.

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "common/file_io.h"
+#include "common/ini_file.h"
 #include "device/sim/keyboard_memory.h"
 #include "device/sim/simulated_keyboard.h"
 #include "session/state_file.h"
@@ -109,6 +110,29 @@ TEST(ApplicationContext, UnusableFoldersAreWarningsNotFailures) {
     EXPECT_TRUE(outcome.problem);
     EXPECT_TRUE(context.session().store().working.hasImage());
     EXPECT_EQ(testing::ReadText(dir / "data-file"), "x");
+}
+
+// The start-up's messages (a skin that cannot be loaded among them) stay readable without a
+// language file: the built-in English texts stand in, and the log names the file once.
+TEST(ApplicationContext, StartsWithTheBuiltInEnglishWithoutALanguageFile) {
+    testing::TempDir dir;
+    FakeEnvironment env(dir.path());
+    env.Set("Q804_SHELL_LOG", (dir / "shell.log").string());
+    ContextOptions options = SimulatedOptions(env, NewStateFile(dir / "kb.state"));
+    std::filesystem::create_directories(dir / "bin");
+    options.executable = dir / "bin" / "q804-config";
+    ApplicationContext context(std::move(options));
+    const std::filesystem::path english = context.paths.dataDir / "Lang0409.ini";
+    for (const char* key : {"SKIN_START_ERROR", "MAIN_CAPTION", "KEYBOARD_TRAY_DESC"}) {
+        EXPECT_EQ(context.Text(key),
+                  ReadIniString(std::filesystem::path(Q804_SOURCE_DIR) / "data" / "Lang0409.ini",
+                                "TEXT", key, "#Error"))
+            << key;
+    }
+    const std::string log = testing::ReadText(dir / "shell.log");
+    const std::size_t named = log.find(english.string());
+    EXPECT_NE(named, std::string::npos) << log;
+    EXPECT_EQ(log.find(english.string(), named + 1), std::string::npos) << log;
 }
 
 TEST(ApplicationContext, DamagedStateFileStopsTheKeyboardFromOpening) {

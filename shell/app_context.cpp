@@ -70,6 +70,9 @@ Status ApplicationContext::OpenKeyboard() {
     if (!options.service) {
         options.ownerName = "q804-config";
         options.ownerWait = ownerWait_;
+        // The window runs for hours: a keyboard that q804ctl holds now is taken once it is
+        // let go, instead of never.
+        options.waitForOwner = true;
         if (const char* runtime = getenv_("XDG_RUNTIME_DIR")) {
             options.runtimeDir = runtime;
         }

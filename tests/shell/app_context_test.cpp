@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <vector>
 
 #include "common/file_io.h"
 #include "common/ini_file.h"
 #include "device/sim/keyboard_memory.h"
 #include "device/sim/simulated_keyboard.h"
+#include "session/keyboard_owner.h"
 #include "session/state_file.h"
 #include "tests/support/keyboard_rig.h"
 #include "tests/support/temp_dir.h"
@@ -133,6 +140,68 @@ TEST(ApplicationContext, StartsWithTheBuiltInEnglishWithoutALanguageFile) {
     const std::size_t named = log.find(english.string());
     EXPECT_NE(named, std::string::npos) << log;
     EXPECT_EQ(log.find(english.string(), named + 1), std::string::npos) << log;
+}
+
+// A configurator started while q804ctl holds the keyboard runs without it and says why,
+// touches nothing of the keyboard, and takes it as soon as q804ctl lets it go.
+TEST(ApplicationContext, TakesTheKeyboardOnceAnotherProgramLetsItGo) {
+    testing::TempDir dir;
+    FakeEnvironment env(dir.path());
+    env.Set("XDG_RUNTIME_DIR", dir.path().string());
+    const std::filesystem::path state = NewStateFile(dir / "kb.state");
+    auto holder = session::KeyboardOwner::Acquire(
+        session::KeyboardLockFile(static_cast<unsigned>(::geteuid()), dir.path().c_str(), &state),
+        "q804ctl", std::chrono::milliseconds(0));
+    ASSERT_TRUE(holder) << holder.error().message;
+    const std::string stateBefore = testing::ReadText(state);
+
+    ContextOptions options = SimulatedOptions(env, state);
+    options.ownerWait = std::chrono::milliseconds(0);
+    ApplicationContext context(std::move(options));
+    ASSERT_TRUE(context.OpenKeyboard());
+    session::KeyboardSession& keyboard = context.session();
+    EXPECT_NE(keyboard.KeyboardBusy().find("q804ctl"), std::string::npos)
+        << keyboard.KeyboardBusy();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int> arrivals;
+    bool taken = false;
+    session::SessionEvents events;
+    events.keyboardsChanged = [&](int count) {
+        std::lock_guard lock(mutex);
+        arrivals.push_back(count);
+        changed.notify_all();
+    };
+    events.keyboardTaken = [&] {
+        std::lock_guard lock(mutex);
+        taken = true;
+    };
+    keyboard.StartEvents(std::move(events));
+    EXPECT_EQ(keyboard.KeyboardCount(), 0);
+    EXPECT_FALSE(keyboard.ReadFacts());
+    EXPECT_FALSE(keyboard.SetCurrentProfile(1));
+    EXPECT_FALSE(keyboard.Simulating());  // the state file is not even opened
+
+    EXPECT_EQ(testing::ReadText(state), stateBefore);  // nothing was written meanwhile
+    holder.value().Release();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return !arrivals.empty(); }));
+        EXPECT_EQ(arrivals, std::vector<int>{1});
+        EXPECT_TRUE(taken);
+    }
+    EXPECT_EQ(keyboard.KeyboardBusy(), "");
+    EXPECT_EQ(keyboard.KeyboardCount(), 1);
+    EXPECT_TRUE(keyboard.Simulating());
+    EXPECT_EQ(keyboard.ReloadFromKeyboard().kind, session::ReloadOutcome::Kind::kLoaded);
+    ASSERT_TRUE(keyboard.SetCurrentProfile(1));
+    EXPECT_EQ(keyboard.ReadFacts().value().currentProfile, 1);
+    // Now the configurator holds it: q804ctl would be refused.
+    EXPECT_FALSE(session::KeyboardOwner::Acquire(
+        session::KeyboardLockFile(static_cast<unsigned>(::geteuid()), dir.path().c_str(), &state),
+        "q804ctl", std::chrono::milliseconds(0)));
 }
 
 TEST(ApplicationContext, DamagedStateFileStopsTheKeyboardFromOpening) {

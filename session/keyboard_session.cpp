@@ -116,7 +116,10 @@ void KeyboardSession::WaitForOwner() {
                 busy_ = started ? std::string() : started.error().message;
             }
             if (!started) {
-                return;  // a state file damaged meanwhile: said by KeyboardBusy
+                // A state file damaged meanwhile: said by KeyboardBusy; let go, so that the
+                // user can mend it with q804ctl.
+                owner_.Release();
+                return;
             }
             std::function<void()> taken;
             {

@@ -43,8 +43,9 @@ std::istream& CliContext::in() {
 LanguageTables& CliContext::Language() {
     if (!language_) {
         settingsKey_ = std::make_unique<SettingsKey>(SettingsKey::Open(userDirs_.configHome));
-        language_ = std::make_unique<LanguageTables>(programPaths_.dataDir, *settingsKey_,
-                                                     SystemLanguageId(getenv_));
+        language_ = std::make_unique<LanguageTables>(
+            programPaths_.dataDir, *settingsKey_, SystemLanguageId(getenv_),
+            [this](const std::string& warning) { err_ << "q804ctl: " << warning << '\n'; });
     }
     return *language_;
 }

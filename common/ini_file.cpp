@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "common/file_io.h"
 #include "common/utf.h"
@@ -272,11 +274,23 @@ Status WriteIniString(const std::filesystem::path& path, std::string_view sectio
 }
 
 std::shared_ptr<const IniDocument> IniCache::Load(const std::filesystem::path& path) {
+    auto document = Read(path);
+    return document ? document.value() : nullptr;
+}
+
+Result<std::shared_ptr<const IniDocument>> IniCache::Read(const std::filesystem::path& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::lock_guard lock(mutex_);
-        entries_.erase(path);
-        return nullptr;
+    const bool found = ::stat(path.c_str(), &info) == 0;
+    const int why = errno;
+    if (!found || !S_ISREG(info.st_mode)) {
+        {
+            std::lock_guard lock(mutex_);
+            entries_.erase(path);
+        }
+        return Error{"'" + path.string() +
+                         (found ? std::string("' is not a regular file")
+                                : std::string("': ") + std::strerror(why)),
+                     ErrorCode::kFile};
     }
     const std::int64_t mtimeNs =
         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
@@ -290,7 +304,7 @@ std::shared_ptr<const IniDocument> IniCache::Load(const std::filesystem::path& p
     }
     auto bytes = ReadRegularFile(path, kMaxIniBytes);
     if (!bytes) {
-        return nullptr;
+        return bytes.error();
     }
     auto document = std::make_shared<const IniDocument>(
         std::string(bytes.value().begin(), bytes.value().end()));

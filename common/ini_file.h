@@ -107,6 +107,8 @@ class IniCache {
   public:
     // The parsed file, or nullptr when it is missing or unreadable.
     std::shared_ptr<const IniDocument> Load(const std::filesystem::path& path);
+    // The same, with why a file could not be read (missing, no regular file, too large).
+    Result<std::shared_ptr<const IniDocument>> Read(const std::filesystem::path& path);
 
   private:
     struct Entry {

@@ -7,44 +7,72 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes one code point at text[pos] and advances pos past it.
+// The bytes a well-formed sequence may have in its second place, by lead byte; the other
+// continuation bytes are always 0x80-0xBF. Narrowing the second byte is what rules out
+// overlong forms, surrogates and code points above U+10FFFF before they are decoded.
+struct LeadForm {
+    std::size_t extra;
+    std::uint8_t secondLow;
+    std::uint8_t secondHigh;
+};
+
+constexpr std::uint8_t kContinuationLow = 0x80;
+constexpr std::uint8_t kContinuationHigh = 0xBF;
+
+// extra == 0 for bytes that start no sequence (continuations, C0, C1, F5-FF).
+constexpr LeadForm FormOfLead(std::uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return {1, kContinuationLow, kContinuationHigh};
+    }
+    if (lead == 0xE0) {
+        return {2, 0xA0, kContinuationHigh};
+    }
+    if (lead == 0xED) {
+        return {2, kContinuationLow, 0x9F};
+    }
+    if (lead >= 0xE1 && lead <= 0xEF) {
+        return {2, kContinuationLow, kContinuationHigh};
+    }
+    if (lead == 0xF0) {
+        return {3, 0x90, kContinuationHigh};
+    }
+    if (lead == 0xF4) {
+        return {3, kContinuationLow, 0x8F};
+    }
+    if (lead >= 0xF1 && lead <= 0xF3) {
+        return {3, kContinuationLow, kContinuationHigh};
+    }
+    return {0, 0, 0};
+}
+
+// Decodes one code point at text[pos] and advances pos past it. An ill-formed part (the
+// longest start of a well-formed sequence, or a byte that starts none) is one U+FFFD, and
+// decoding goes on at the byte after it: a broken character never takes the text that
+// follows it along.
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
     auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(pos);
-    std::size_t extra = 0;
-    char32_t cp = 0;
+    const std::uint8_t lead = byte(pos++);
     if (lead < 0x80) {
-        ++pos;
         return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07;
-    } else {
-        ++pos;
+    }
+    const LeadForm form = FormOfLead(lead);
+    if (form.extra == 0) {
         return kReplacement;
     }
-    if (pos + extra >= text.size()) {  // sequence cut off by the end of the text
-        pos = text.size();
-        return kReplacement;
-    }
-    for (std::size_t i = 1; i <= extra; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) {
-            pos += i;
+    constexpr std::uint8_t kLeadPayload[] = {0, 0x1F, 0x0F, 0x07};
+    char32_t cp = lead & kLeadPayload[form.extra];
+    for (std::size_t i = 0; i < form.extra; ++i) {
+        if (pos >= text.size()) {
             return kReplacement;
         }
-        cp = (cp << 6) | (byte(pos + i) & 0x3F);
-    }
-    pos += extra + 1;
-    const bool overlong =
-        (extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return kReplacement;
+        const std::uint8_t next = byte(pos);
+        const std::uint8_t low = i == 0 ? form.secondLow : kContinuationLow;
+        const std::uint8_t high = i == 0 ? form.secondHigh : kContinuationHigh;
+        if (next < low || next > high) {
+            return kReplacement;
+        }
+        cp = (cp << 6) | (next & 0x3F);
+        ++pos;
     }
     return cp;
 }

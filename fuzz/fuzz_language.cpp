@@ -25,6 +25,7 @@
 #include "common/utf.h"
 #include "foundation/settings.h"
 #include "fuzz/fuzz_folder.h"
+#include "lang/builtin_english.h"
 #include "lang/language.h"
 #include "lang/text_keys.h"
 
@@ -45,6 +46,8 @@ struct Fixture {
     q804::SettingsKey settings = q804::SettingsKey::Open(folder.path() / "config");
     q804::LanguageTables tables{folder.path(), settings, 0x0804};
     fs::path file = tables.LanguageFilePath(0);
+    // What a file without texts gives instead.
+    q804::IniDocument builtInEnglish{std::string(q804::BuiltInEnglishText())};
 };
 
 Fixture& TheFixture() {
@@ -184,8 +187,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          std::vector<std::string>(q804::kLightKeys.begin(), q804::kLightKeys.end())},
         {"MODE", &q804::LanguageTables::LangModeText, modeKeys},
     };
-    // Every lookup is checked against the file; the fills, which cost more, take a few
-    // values of each section, always including one of the file's own keys.
+    // Every lookup is checked against the file, or against the built-in English texts when
+    // the file has no TEXT section; the fills, which cost more, take a few values of each
+    // section, always including one of the file's own keys.
+    const q804::IniDocument& expected =
+        document.HasSection("TEXT") ? document : fixture.builtInEnglish;
     const std::size_t pick = size == 0 ? 0 : data[size / 2];
     for (Section& section : sections) {
         std::vector<std::string> own = document.Keys(section.name);
@@ -195,15 +201,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < section.keys.size(); ++i) {
             const std::string& key = section.keys[i];
             const std::string text = (fixture.tables.*section.lookup)(key, 0);
-            if (text != document.Get(section.name, key, q804::kMissingText) ||
+            if (text != expected.Get(section.name, key, q804::kMissingText) ||
                 q804::Utf8Length(text) > q804::kIniValueMaxChars) {
                 __builtin_trap();
             }
             if (i % 16 == 0) {
-                // Positions 2 and 4 on read the same file; position 1's file does not exist.
+                // Positions 2 and 4 on read the same file; position 1's file does not exist,
+                // so it gives the built-in English.
                 if ((fixture.tables.*section.lookup)(key, 2) != text ||
                     (fixture.tables.*section.lookup)(key, 7) != text ||
-                    (fixture.tables.*section.lookup)(key, 1) != q804::kMissingText) {
+                    (fixture.tables.*section.lookup)(key, 1) !=
+                        fixture.builtInEnglish.Get(section.name, key, q804::kMissingText)) {
                     __builtin_trap();
                 }
             }

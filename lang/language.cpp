@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "lang/builtin_english.h"
+
 namespace q804 {
 
 LanguageTables::LanguageTables(std::filesystem::path dataDir, SettingsKey& settings,
-                               std::uint32_t systemLanguageId)
-    : dataDir_(std::move(dataDir)), settings_(settings), systemLanguageId_(systemLanguageId) {}
+                               std::uint32_t systemLanguageId, Warning warning)
+    : dataDir_(std::move(dataDir)),
+      settings_(settings),
+      systemLanguageId_(systemLanguageId),
+      builtInEnglish_(std::string(BuiltInEnglishText())),
+      warning_(std::move(warning)) {}
 
 std::uint32_t LanguageTables::CurrentLanguageId() {
     if (std::optional<std::uint32_t> chosen = settings_.ReadDword(kLanguageIdValue);
@@ -52,11 +58,30 @@ std::filesystem::path LanguageTables::LanguageFilePath(int index) const {
 }
 
 std::string LanguageTables::Lookup(std::string_view section, std::string_view key, int index) {
-    auto document = cache_.Load(LanguageFilePath(index));
-    if (!document) {
-        return kMissingText;
+    if (index < 0 || index >= static_cast<int>(kSupportedLanguages.size())) {
+        index = 0;
     }
-    return document->Get(section, key, kMissingText);
+    if (kSupportedLanguages[static_cast<std::size_t>(index)] == 0) {
+        return kMissingText;  // no language, so no file to miss
+    }
+    const std::filesystem::path path = LanguageFilePath(index);
+    auto document = cache_.Read(path);
+    if (document && document.value()->HasSection("TEXT")) {
+        return document.value()->Get(section, key, kMissingText);
+    }
+    // Without its texts every message would read "#Error", the errors that say what went
+    // wrong included.
+    WarnUnusable(path, document ? "'" + path.string() + "' has no [TEXT] section"
+                                : document.error().message);
+    return builtInEnglish_.Get(section, key, kMissingText);
+}
+
+void LanguageTables::WarnUnusable(const std::filesystem::path& path, const std::string& why) {
+    std::lock_guard lock(warnedMutex_);
+    if (!warning_ || !warned_.insert(path).second) {
+        return;
+    }
+    warning_("language file " + why + "; the English texts built into the program are shown");
 }
 
 std::string LanguageTables::LangText(std::string_view key, int index) {

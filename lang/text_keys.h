@@ -9,7 +9,7 @@
 
 namespace q804 {
 
-inline constexpr std::array<std::string_view, 128> kTextKeys = {
+inline constexpr std::array<std::string_view, 129> kTextKeys = {
     // Assignment editor and key tooltips
     "A_BOTTOM",
     "A_CLEAR",
@@ -107,6 +107,7 @@ inline constexpr std::array<std::string_view, 128> kTextKeys = {
     "KEYBOARD_MACROS_DAMAGED",
     "KEYBOARD_MEMORY_NOT_KEPT",
     "WORKING_FILE_NOT_SENT",
+    "KEYBOARD_BUSY",
     // Main window, tray, menus and About box
     "MAIN_CAPTION",
     "MAIN_APPLY_PROMPT",

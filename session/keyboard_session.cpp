@@ -12,6 +12,7 @@
 #include "device/sim/simulated_keyboard.h"
 #include "model/profile_file.h"
 #include "model/profiles.h"
+#include "session/deferred_service.h"
 #include "session/keyboard_io.h"
 #include "session/state_file.h"
 
@@ -37,34 +38,31 @@ Result<std::unique_ptr<KeyboardSession>> KeyboardSession::Open(SessionOptions op
         if (!folder) {
             return folder.error();
         }
-        const std::filesystem::path lockFile = KeyboardLockFile(
-            static_cast<unsigned>(::geteuid()), folder.value(), o.simulate ? &stateFile : nullptr);
-        auto owner = KeyboardOwner::Acquire(lockFile, o.ownerName, o.ownerWait);
-        if (!owner) {
+        s.lockFile_ = KeyboardLockFile(static_cast<unsigned>(::geteuid()), folder.value(),
+                                       o.simulate ? &stateFile : nullptr);
+        auto owner = KeyboardOwner::Acquire(s.lockFile_, o.ownerName, o.ownerWait);
+        if (owner) {
+            s.owner_ = std::move(owner).value();
+        } else if (owner.error().code == ErrorCode::kInUse && o.waitForOwner && !service) {
+            s.busy_ = owner.error().message;
+        } else {
             return owner.error();
         }
-        s.owner_ = std::move(owner).value();
     }
 
     bool started = false;
-    if (!service) {
-        if (o.simulate) {
-            auto keyboard = OpenSimulatedKeyboard(o.stateFile, o.perUser, o.paths.userModeTemplate);
-            if (!keyboard) {
-                // Say what is wrong with the file: it is the user's to mend.
-                return Error{keyboard.error().message, ErrorCode::kFile};
-            }
-            s.simulator_ = keyboard.value().get();
-            service = std::move(keyboard).value();
-        } else {
-            auto hardware = device::CreateHardwareService();
-            if (!hardware) {
-                return Error{hardware.error().message, ErrorCode::kNoKeyboard};
-            }
-            service = std::move(hardware).value();
-            started = true;
-            s.hardware_ = true;
+    if (!s.busy_.empty()) {
+        // Nothing is opened, not even the state file, until the other program is done.
+        auto deferred = std::make_unique<DeferredService>();
+        s.deferred_ = deferred.get();
+        service = std::move(deferred);
+    } else if (!service) {
+        auto made = s.StartService();
+        if (!made) {
+            return made.error();
         }
+        service = std::move(made).value();
+        started = true;
     }
     if (!started && service->Init() <= 0) {
         return Error{"the keyboard service could not start", ErrorCode::kNoKeyboard};
@@ -84,7 +82,72 @@ Result<std::unique_ptr<KeyboardSession>> KeyboardSession::Open(SessionOptions op
         KeyboardAccess(s.access_, *s.engine_,
                        [&s](Status written) { return s.Kept(std::move(written)); }),
         o.perUser, o.paths.userModeTemplate);
+    if (s.deferred_ != nullptr) {
+        s.ownerPoll_ = std::thread([&s] { s.WaitForOwner(); });
+    }
     return session;
+}
+
+Result<std::unique_ptr<device::HidService>> KeyboardSession::StartService() {
+    const SessionOptions& o = options_;
+    if (o.simulate) {
+        auto keyboard = OpenSimulatedKeyboard(o.stateFile, o.perUser, o.paths.userModeTemplate);
+        if (!keyboard) {
+            // Say what is wrong with the file: it is the user's to mend.
+            return Error{keyboard.error().message, ErrorCode::kFile};
+        }
+        if (keyboard.value()->Init() <= 0) {
+            return Error{"the keyboard service could not start", ErrorCode::kNoKeyboard};
+        }
+        simulator_ = keyboard.value().get();
+        return std::unique_ptr<device::HidService>(std::move(keyboard).value());
+    }
+    auto hardware = device::CreateHardwareService();
+    if (!hardware) {
+        return Error{hardware.error().message, ErrorCode::kNoKeyboard};
+    }
+    hardware_ = hardware.value().get();
+    return std::move(hardware).value();
+}
+
+void KeyboardSession::WaitForOwner() {
+    std::unique_lock lock(pollMutex_);
+    while (!pollStop_) {
+        lock.unlock();
+        auto owner = KeyboardOwner::Acquire(lockFile_, options_.ownerName, {});
+        if (owner) {
+            owner_ = std::move(owner).value();
+            auto started = StartService();
+            {
+                std::lock_guard busy(busyMutex_);
+                busy_ = started ? std::string() : started.error().message;
+            }
+            if (!started) {
+                // A state file damaged meanwhile: said by KeyboardBusy; let go, so that the
+                // user can mend it with q804ctl.
+                owner_.Release();
+                return;
+            }
+            std::function<void()> taken;
+            {
+                std::lock_guard events(noticeMutex_);
+                taken = keyboardTaken_;
+            }
+            if (taken) {
+                taken();
+            }
+            // Announces the keyboard to the lasting reads: the arrival the window handles.
+            deferred_->Attach(std::move(started).value());
+            return;
+        }
+        lock.lock();
+        pollChanged_.wait_for(lock, options_.ownerPoll, [this] { return pollStop_; });
+    }
+}
+
+std::string KeyboardSession::KeyboardBusy() const {
+    std::lock_guard lock(busyMutex_);
+    return busy_;
 }
 
 KeyboardSession::~KeyboardSession() {
@@ -92,6 +155,14 @@ KeyboardSession::~KeyboardSession() {
 }
 
 void KeyboardSession::Close() {
+    if (ownerPoll_.joinable()) {
+        {
+            std::lock_guard lock(pollMutex_);
+            pollStop_ = true;
+        }
+        pollChanged_.notify_all();
+        ownerPoll_.join();
+    }
     if (!stopped_ && service_) {
         stopped_ = true;
         service_->End();
@@ -102,6 +173,10 @@ void KeyboardSession::StartEvents(SessionEvents events) {
     link_->onConsumerCode = std::move(events.consumerCode);
     link_->onDeviceSetChanged = std::move(events.keyboardsChanged);
     link_->onGBankChanged = std::move(events.gBankChanged);
+    {
+        std::lock_guard lock(noticeMutex_);
+        keyboardTaken_ = std::move(events.keyboardTaken);
+    }
     link_->RegisterDeviceReads();
 }
 
@@ -122,11 +197,12 @@ void KeyboardSession::Notice(std::string_view key, std::string_view argument) co
 }
 
 Status KeyboardSession::Kept(Status written) const {
-    if (!written || simulator_ == nullptr) {
+    device::sim::SimulatedKeyboard* simulator = simulator_.load();
+    if (!written || simulator == nullptr) {
         return written;
     }
-    if (Status saved = simulator_->LastSaveStatus(); !saved) {
-        const std::string file = simulator_->StateFile().value_or("").string();
+    if (Status saved = simulator->LastSaveStatus(); !saved) {
+        const std::string file = simulator->StateFile().value_or("").string();
         return Error{"the simulated keyboard cannot keep its memory in " + file + ": " +
                          saved.error().message,
                      ErrorCode::kKeyboard, "KEYBOARD_MEMORY_NOT_KEPT", file};
@@ -477,33 +553,35 @@ Status KeyboardSession::SetEntry(int profile, int slot, model::AssignmentEntry e
 }
 
 void KeyboardSession::Simulate(SimulatorAction action) {
-    if (simulator_ == nullptr) {
+    device::sim::SimulatedKeyboard* simulator = simulator_.load();
+    if (simulator == nullptr) {
         return;
     }
     switch (action) {
         case SimulatorAction::kPlug:
-            simulator_->Plug();
+            simulator->Plug();
             break;
         case SimulatorAction::kUnplug:
-            simulator_->Unplug();
+            simulator->Unplug();
             break;
         case SimulatorAction::kSwitchGBank:
-            simulator_->SendConsumerCode(device::kConsumerGBankSwitched);
+            simulator->SendConsumerCode(device::kConsumerGBankSwitched);
             break;
         case SimulatorAction::kLightingChanged:
-            simulator_->SendConsumerCode(device::kConsumerLightingChanged);
+            simulator->SendConsumerCode(device::kConsumerLightingChanged);
             break;
         case SimulatorAction::kIndicatorOn:
-            simulator_->SendConsumerCode(device::kConsumerIndicatorOn);
+            simulator->SendConsumerCode(device::kConsumerIndicatorOn);
             break;
         case SimulatorAction::kIndicatorOff:
-            simulator_->SendConsumerCode(device::kConsumerIndicatorOff);
+            simulator->SendConsumerCode(device::kConsumerIndicatorOff);
             break;
     }
 }
 
 std::string KeyboardSession::KeyboardProblem() {
-    return hardware_ ? device::HardwareServiceProblem(*service_) : std::string();
+    const device::HidService* hardware = hardware_.load();
+    return hardware != nullptr ? device::HardwareServiceProblem(*hardware) : std::string();
 }
 
 }  // namespace q804::session

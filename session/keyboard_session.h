@@ -12,7 +12,9 @@
 // the keyboard before or after an Apply, never half way. Lock order: access group, then the
 // working store, then the upload snapshot. No operation is called with a store lock held.
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/profiles.h"
@@ -34,6 +37,7 @@
 #include "model/assignment_store.h"
 #include "model/device_state.h"
 #include "model/profile_list.h"
+#include "session/deferred_service.h"
 #include "session/keyboard_owner.h"
 #include "session/lighting_control.h"
 #include "session/working_file.h"
@@ -67,6 +71,12 @@ struct SessionOptions {
     // with an injected service).
     std::string ownerName;
     std::chrono::milliseconds ownerWait{0};
+    // Still held after ownerWait: open without the keyboard (no keyboard is present, nothing
+    // is sent, a simulated keyboard's state file is not read) and take it as soon as the other
+    // program lets it go, trying every ownerPoll; KeyboardBusy says why meanwhile. Otherwise
+    // the open fails (kInUse).
+    bool waitForOwner = false;
+    std::chrono::milliseconds ownerPoll{200};
     // $XDG_RUNTIME_DIR, where the owner lock lives when it is the user's private folder; the
     // folder "run" in the per-user folder otherwise (PrivateRuntimeFolder).
     std::optional<std::string> runtimeDir;
@@ -102,6 +112,9 @@ struct SessionEvents {
     std::function<void(int count)> keyboardsChanged;
     // The keyboard switched its G bank.
     std::function<void(GBank bank)> gBankChanged;
+    // A session that waited for another program now holds the keyboard; its arrival follows.
+    // On the thread that took it.
+    std::function<void()> keyboardTaken;
 };
 
 // What a profile switch asks of the window.
@@ -133,7 +146,7 @@ class KeyboardSession {
   public:
     // Opens the keyboard's service and takes the keyboard for this program. Fails when the
     // service cannot start, a simulated keyboard's state file is damaged, or another program
-    // holds the keyboard (kInUse).
+    // holds the keyboard (kInUse) and the options do not say to wait for it.
     static Result<std::unique_ptr<KeyboardSession>> Open(SessionOptions options);
     ~KeyboardSession();
     KeyboardSession(const KeyboardSession&) = delete;
@@ -158,6 +171,9 @@ class KeyboardSession {
     void ReleaseStore();
 
     // --- The keyboard
+    // Why this program has not got the keyboard yet (another program holds it, naming it;
+    // or, once let go, why it could not be opened); empty when it has it.
+    std::string KeyboardBusy() const;
     int KeyboardCount();
     GBank ActiveGBank() const;
     // The cached current profile when there is one, else the keyboard's (cached); -1 when
@@ -222,7 +238,7 @@ class KeyboardSession {
     bool SelectProfile(int profile, const ProfileSwitchHooks& hooks);
 
     // --- The simulated keyboard, when the session runs on one
-    bool Simulating() const { return simulator_ != nullptr; }
+    bool Simulating() const { return simulator_.load() != nullptr; }
     void Simulate(SimulatorAction action);
 
     // Observes every report exchanged from now on (nullptr: none).
@@ -257,15 +273,31 @@ class KeyboardSession {
     // keyboard whose state file cannot be written fails the operation.
     Status Kept(Status written) const;
     void Notice(std::string_view key, std::string_view argument = {}) const;
+    // The simulated keyboard or the hardware service, started.
+    Result<std::unique_ptr<device::HidService>> StartService();
+    // Tries the owner lock every ownerPoll until it is taken or the session closes; then
+    // starts the service behind deferred_.
+    void WaitForOwner();
 
     SessionOptions options_;
+    std::filesystem::path lockFile_;
     KeyboardOwner owner_;
     std::unique_ptr<device::HidService> service_;
     std::unique_ptr<device::TransferEngine> engine_;
     std::unique_ptr<device::DeviceLink> link_;
-    device::sim::SimulatedKeyboard* simulator_ = nullptr;
-    bool hardware_ = false;
+    // Set later, on the owner poll's thread, when the session waited for the keyboard.
+    std::atomic<device::sim::SimulatedKeyboard*> simulator_{nullptr};
+    std::atomic<const device::HidService*> hardware_{nullptr};
     bool stopped_ = false;
+    // While another program holds the keyboard: service_ is this, until the poll attaches
+    // the real service to it.
+    DeferredService* deferred_ = nullptr;
+    mutable std::mutex busyMutex_;
+    std::string busy_;
+    std::thread ownerPoll_;
+    std::mutex pollMutex_;
+    std::condition_variable pollChanged_;
+    bool pollStop_ = false;
 
     mutable std::recursive_mutex access_;
     model::AssignmentStore store_;
@@ -278,6 +310,7 @@ class KeyboardSession {
     bool switchQuestionOpen_ = false;
     mutable std::mutex noticeMutex_;
     model::ShowMessage notice_;
+    std::function<void()> keyboardTaken_;
 };
 
 }  // namespace q804::session

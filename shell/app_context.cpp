@@ -25,7 +25,8 @@ ApplicationContext::ApplicationContext(ContextOptions options)
       perUser(ResolvePerUserPaths(userDirs)),
       settingsKey(SettingsKey::Open(userDirs.configHome)),
       appProfile(userDirs.configHome),
-      language(paths.dataDir, settingsKey, SystemLanguageId(OrStdGetenv(options.getenv))),
+      language(paths.dataDir, settingsKey, SystemLanguageId(OrStdGetenv(options.getenv)),
+               [this](const std::string& warning) { log.Warn(warning); }),
       log(ShellLog::FromEnvironment(OrStdGetenv(options.getenv))),
       getenv_(OrStdGetenv(std::move(options.getenv))),
       simulate_(options.simulate || options.service != nullptr),
@@ -69,6 +70,9 @@ Status ApplicationContext::OpenKeyboard() {
     if (!options.service) {
         options.ownerName = "q804-config";
         options.ownerWait = ownerWait_;
+        // The window runs for hours: a keyboard that q804ctl holds now is taken once it is
+        // let go, instead of never.
+        options.waitForOwner = true;
         if (const char* runtime = getenv_("XDG_RUNTIME_DIR")) {
             options.runtimeDir = runtime;
         }

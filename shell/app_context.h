@@ -60,8 +60,9 @@ class ApplicationContext {
     bool simulating() const { return simulate_; }
 
     // Opens the keyboard session: the keyboard's service, taken for this program. With a
-    // hardware service that cannot start, a damaged state file or a keyboard another program
-    // holds, this fails and the program ends.
+    // hardware service that cannot start or a damaged state file this fails and the program
+    // ends. A keyboard another program holds still opens the session, without the keyboard
+    // (session().KeyboardBusy() says why), which takes it once the other program lets it go.
     Status OpenKeyboard();
     bool keyboardOpen() const { return session_ != nullptr; }
     session::KeyboardSession& session() { return *session_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTimer>
 #include <QtTest/QTest>
@@ -8,6 +9,7 @@
 #include "device/sim/keyboard_memory.h"
 #include "model/profile_file.h"
 #include "model/profiles.h"
+#include "session/keyboard_owner.h"
 #include "shell/firmware_gate.h"
 #include "shell/shell_messages.h"
 #include "tests/app_gui/window_rig.h"
@@ -64,6 +66,46 @@ TEST(MainWindowPresence, NoKeyboardAtStartStaysHiddenAndSaysSoOnOpen) {
     EXPECT_FALSE(rig.window->isVisible());
     rig.tray.Choose(Dlg::kCmdOpen);
     EXPECT_TRUE(rig.window->isVisible());
+}
+
+// Started while q804ctl holds the keyboard: the window says the keyboard is busy, sends
+// nothing to it, and takes it as soon as q804ctl lets it go.
+TEST(MainWindowPresence, AKeyboardAnotherProgramHoldsIsTakenOnceLetGo) {
+    TempDir files;
+    const std::filesystem::path state = files / "kb.state";
+    auto memory = device::sim::MakeFactoryMemory({});
+    ASSERT_TRUE(memory && device::sim::SaveStateFile(state, memory.value()));
+    const std::string stateBefore = ReadText(state);
+    RigOptions options = RigOptions::StartHidden();
+    options.stateFile = state;
+    WindowRig rig(options);
+    auto holder = session::KeyboardOwner::Acquire(
+        session::KeyboardLockFile(static_cast<unsigned>(::geteuid()), rig.dir.path().c_str(),
+                                  &state),
+        "q804ctl", std::chrono::milliseconds(0));
+    ASSERT_TRUE(holder) << holder.error().message;
+
+    rig.Init();
+    const QString busy = rig.Text("KEYBOARD_BUSY");
+    ASSERT_NE(busy, "#Error");
+    EXPECT_TRUE(rig.window->windowTitle().contains(busy))
+        << rig.window->windowTitle().toStdString();
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.context->shell.initDone == 1; }));
+    rig.tray.Choose(Dlg::kCmdOpen);
+    EXPECT_TRUE(rig.prompter.HasMessage(busy));
+    EXPECT_FALSE(rig.prompter.HasMessage(rig.Text("MAIN_NO_DEVICE_PROMPT")));
+    EXPECT_EQ(rig.context->shell.deviceCount, 0);
+    EXPECT_EQ(rig.tray.Icon(), shell::kIconNoKeyboard);
+    EXPECT_EQ(ReadText(state), stateBefore);
+
+    holder.value().Release();
+    ASSERT_TRUE(rig.WaitFor([&] {
+        return rig.context->shell.deviceCount == 1 && rig.tray.Icon() == shell::kIconKeyboard &&
+               !rig.window->windowTitle().contains(busy);
+    }));
+    EXPECT_EQ(rig.window->windowTitle(), rig.Text("MAIN_CAPTION"));
+    EXPECT_TRUE(rig.context->session().Simulating());
+    EXPECT_EQ(rig.context->session().KeyboardCount(), 1);
 }
 
 TEST(MainWindowPresence, ArrivalOpensOnceUnplugClosesAndHidesReplugDoesNotReopen) {

@@ -110,13 +110,22 @@ WindowRig::WindowRig(const RigOptions& options) {
                    {"XDG_DATA_HOME", (dir / "data").string()},
                    {"XDG_CONFIG_HOME", (dir / "config").string()},
                    {"LANG", "en_US.UTF-8"}};
-    auto created = device::sim::SimulatedKeyboard::Create(options.keyboard);
-    EXPECT_TRUE(created) << (created ? "" : created.error().message);
-    keyboard = created.value().get();
-    if (!options.plugged) {
-        keyboard->Unplug();
-    }
     ContextOptions contextOptions;
+    if (options.stateFile) {
+        environment["XDG_RUNTIME_DIR"] = dir.path().string();
+        contextOptions.simulate = true;
+        contextOptions.stateFile = options.stateFile;
+        contextOptions.ownerWait = std::chrono::milliseconds(0);
+    } else {
+        auto created = device::sim::SimulatedKeyboard::Create(options.keyboard);
+        EXPECT_TRUE(created) << (created ? "" : created.error().message);
+        keyboard = created.value().get();
+        if (!options.plugged) {
+            keyboard->Unplug();
+        }
+        contextOptions.simulator = keyboard;
+        contextOptions.service = std::move(created).value();
+    }
     contextOptions.executable = std::filesystem::path(Q804_RUNTIME_DIR) / "q804-config";
     if (options.skinLink || options.skinChange) {
         contextOptions.executable = CopyOfProgramData(dir / "program") / "q804-config";
@@ -133,8 +142,6 @@ WindowRig::WindowRig(const RigOptions& options) {
         return it == environment.end() ? nullptr : it->second.c_str();
     };
     contextOptions.timing = FastTiming();
-    contextOptions.simulator = keyboard;
-    contextOptions.service = std::move(created).value();
     context = std::make_unique<ApplicationContext>(std::move(contextOptions));
     if (options.startHidden) {
         context->shell.autoOpenDone = 1;

@@ -88,6 +88,10 @@ struct RigOptions {
     std::optional<std::string> skinLink;
     // Changes made to a copy of the program's Skins folder before the window is made.
     std::function<void(const std::filesystem::path& skinDir)> skinChange;
+    // The simulated keyboard on this state file, opened by the program as --simulate=FILE
+    // does (its owner lock in the rig's folder), instead of one the rig injects; the rig's
+    // `keyboard` is then null.
+    std::optional<std::filesystem::path> stateFile;
 
     static RigOptions StartHidden() {
         RigOptions options;

@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -225,6 +226,47 @@ TEST_F(ProfileCommands, BackupSavesWhatTheWindowSavesAndFromKeyboardWhatTheKeybo
     const int esc = model::EntryNumber(0, model::KeySlotOfCode(0x001));
     EXPECT_EQ(fromFull.EntryNumbered(esc).type, 1);
     EXPECT_EQ(fromRaw.EntryNumbered(esc).type, 1);
+}
+
+// Without a usable language file beside the program the errors still read: the English texts
+// built into the program stand in, and the file that could not be used is named once.
+TEST_F(ProfileCommands, ErrorsStayReadableWithoutAUsableLanguageFile) {
+    const fs::path big = home.Write("big.fwc", std::string(64u << 10, 'x'));
+    const fs::path programDir = home / "bin";
+    fs::create_directories(programDir);
+    const fs::path language = programDir / "Lang0409.ini";
+    for (const std::string how : {"missing", "sparse 1 GB", "50 MB of junk"}) {
+        fs::remove(language);
+        if (how != "missing") {
+            std::ofstream out(language, std::ios::binary);
+            if (how == "sparse 1 GB") {
+                out.seekp((1LL << 30) - 1);
+                out.put('\n');
+            } else {
+                out << std::string(50u << 20, '\x9C');
+            }
+        }
+        std::ostringstream out;
+        std::ostringstream err;
+        const std::vector<std::string> args = {"--simulate=" + state.string(), "restore",
+                                               big.string()};
+        const int code = RunQ804ctl(args, out, err, programDir / "q804ctl",
+                                    [this](const char* name) -> const char* {
+                                        auto it = env.find(name);
+                                        return it == env.end() ? nullptr : it->second.c_str();
+                                    });
+        const std::string text = err.str();
+        EXPECT_EQ(code, kExitFileError) << how;
+        EXPECT_EQ(text.find("#Error"), std::string::npos) << how << ": " << text;
+        EXPECT_NE(text.find("The file " + big.string() + " is not a valid profile file"),
+                  std::string::npos)
+            << how << ": " << text;
+        EXPECT_NE(text.find("could not be restored"), std::string::npos) << how << ": " << text;
+        const std::size_t named = text.find(language.string());
+        EXPECT_NE(named, std::string::npos) << how << ": " << text;
+        EXPECT_EQ(text.find(language.string(), named + 1), std::string::npos)
+            << how << ": " << text;
+    }
 }
 
 TEST_F(ProfileCommands, ADamagedFileIsRefusedBeforeTheKeyboardIsTouched) {

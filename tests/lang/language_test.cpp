@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/ini_file.h"
 #include "common/text_format.h"
 #include "tests/support/temp_dir.h"
 
@@ -78,10 +83,80 @@ TEST_F(Language, LookupRules) {
     EXPECT_EQ(tables.LanguageFilePath(0), dir / "data" / "Lang0804.ini");
 }
 
-TEST_F(Language, MissingFileGivesErrorText) {
+// A language file that cannot be used (gone, too large to read, junk) gives the English texts
+// built into the program, and the file is named once; a usable file that lacks a key still
+// gives "#Error" for it.
+class UnusableLanguageFile : public Language, public ::testing::WithParamInterface<const char*> {
+  protected:
+    // The English file the program was built with, read here from the source tree.
+    static std::string English(std::string_view section, std::string_view key) {
+        return ReadIniString(std::filesystem::path(Q804_SOURCE_DIR) / "data" / "Lang0409.ini",
+                             section, key, "#Error");
+    }
+
+    void MakeUnusable(const std::filesystem::path& file) {
+        const std::string how = GetParam();
+        std::filesystem::remove(file);
+        if (how == "missing") {
+            return;
+        }
+        std::ofstream out(file, std::ios::binary);
+        if (how == "sparse 1 GB") {
+            out.seekp((1LL << 30) - 1);
+            out.put('\n');
+            return;
+        }
+        // Junk: bytes no INI reader makes sections of.
+        const std::size_t size = how == "50 MB of junk" ? 50u << 20 : 64u << 10;
+        std::string junk(size, '\0');
+        std::uint32_t seed = 0x804;
+        for (char& c : junk) {
+            seed = seed * 1664525u + 1013904223u;
+            c = static_cast<char>(seed >> 24);
+            c = c == '[' ? ']' : c;
+        }
+        out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+};
+
+TEST_P(UnusableLanguageFile, GivesTheBuiltInEnglishTextsAndNamesTheFileOnce) {
+    const std::filesystem::path english = dir / "data" / "Lang0409.ini";
+    MakeUnusable(english);
+    std::vector<std::string> warnings;
+    LanguageTables tables(dir / "data", settings, 0x0409,
+                          [&](const std::string& text) { warnings.push_back(text); });
+    for (const char* key : {"MAIN_CAPTION", "PROFILE_FORMAT_ERROR", "MAIN_PROMPT_INPORT",
+                            "SKIN_START_ERROR", "KEYBOARD_MEMORY_NOT_KEPT"}) {
+        const std::string text = tables.LangText(key);
+        EXPECT_EQ(text, English("TEXT", key)) << key;
+        EXPECT_NE(text, "#Error") << key;
+    }
+    EXPECT_EQ(tables.LangLightText("Speed"), English("LIGHT", "Speed"));
+    EXPECT_EQ(tables.LangModeText("1"), English("MODE", "1"));
+    EXPECT_EQ(tables.LangText("NOT_A_KEY"), "#Error");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(english.string()), std::string::npos) << warnings[0];
+
+    // The other language's file is still read as it stands.
+    EXPECT_EQ(tables.LangText("MAIN_CAPTION", 0), "键盘");
+    EXPECT_EQ(tables.LangText("NOT_A_KEY", 0), "#Error");
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableLanguageFile,
+                         ::testing::Values("missing", "sparse 1 GB", "50 MB of junk",
+                                           "64 KB of junk"));
+
+TEST_F(Language, AFileMendedWhileRunningIsReadAgain) {
     std::filesystem::remove(dir / "data" / "Lang0804.ini");
-    LanguageTables tables = Tables(0x0804);
-    EXPECT_EQ(tables.LangText("MAIN_CAPTION"), "#Error");
+    int warnings = 0;
+    LanguageTables tables(dir / "data", settings, 0x0804, [&](const std::string&) { ++warnings; });
+    EXPECT_EQ(tables.LangText("MAIN_CAPTION"),
+              ReadIniString(std::filesystem::path(Q804_SOURCE_DIR) / "data" / "Lang0409.ini",
+                            "TEXT", "MAIN_CAPTION", ""));
+    dir.Write("data/Lang0804.ini", "[TEXT]\nMAIN_CAPTION=键盘\n");
+    EXPECT_EQ(tables.LangText("MAIN_CAPTION"), "键盘");
+    EXPECT_EQ(warnings, 1);
 }
 
 TEST_F(Language, AChangedFileIsSeenAtTheNextLookup) {

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <vector>
 
 #include "common/file_io.h"
+#include "common/ini_file.h"
 #include "device/sim/keyboard_memory.h"
 #include "device/sim/simulated_keyboard.h"
+#include "session/keyboard_owner.h"
 #include "session/state_file.h"
 #include "tests/support/keyboard_rig.h"
 #include "tests/support/temp_dir.h"
@@ -123,6 +131,91 @@ TEST(ApplicationContext, UnusableFoldersAreWarningsNotFailures) {
     EXPECT_TRUE(outcome.problem);
     EXPECT_TRUE(context.session().store().working.hasImage());
     EXPECT_EQ(testing::ReadText(dir / "data-file"), "x");
+}
+
+// The start-up's messages (a skin that cannot be loaded among them) stay readable without a
+// language file: the built-in English texts stand in, and the log names the file once.
+TEST(ApplicationContext, StartsWithTheBuiltInEnglishWithoutALanguageFile) {
+    testing::TempDir dir;
+    FakeEnvironment env(dir.path());
+    env.Set("Q804_SHELL_LOG", (dir / "shell.log").string());
+    ContextOptions options = SimulatedOptions(env, NewStateFile(dir / "kb.state"));
+    std::filesystem::create_directories(dir / "bin");
+    options.executable = dir / "bin" / "q804-config";
+    ApplicationContext context(std::move(options));
+    const std::filesystem::path english = context.paths.dataDir / "Lang0409.ini";
+    for (const char* key : {"SKIN_START_ERROR", "MAIN_CAPTION", "KEYBOARD_TRAY_DESC"}) {
+        EXPECT_EQ(context.Text(key),
+                  ReadIniString(std::filesystem::path(Q804_SOURCE_DIR) / "data" / "Lang0409.ini",
+                                "TEXT", key, "#Error"))
+            << key;
+    }
+    const std::string log = testing::ReadText(dir / "shell.log");
+    const std::size_t named = log.find(english.string());
+    EXPECT_NE(named, std::string::npos) << log;
+    EXPECT_EQ(log.find(english.string(), named + 1), std::string::npos) << log;
+}
+
+// A configurator started while q804ctl holds the keyboard runs without it and says why,
+// touches nothing of the keyboard, and takes it as soon as q804ctl lets it go.
+TEST(ApplicationContext, TakesTheKeyboardOnceAnotherProgramLetsItGo) {
+    testing::TempDir dir;
+    FakeEnvironment env(dir.path());
+    env.Set("XDG_RUNTIME_DIR", dir.path().string());
+    const std::filesystem::path state = NewStateFile(dir / "kb.state");
+    auto holder = session::KeyboardOwner::Acquire(
+        session::KeyboardLockFile(static_cast<unsigned>(::geteuid()), dir.path().c_str(), &state),
+        "q804ctl", std::chrono::milliseconds(0));
+    ASSERT_TRUE(holder) << holder.error().message;
+    const std::string stateBefore = testing::ReadText(state);
+
+    ContextOptions options = SimulatedOptions(env, state);
+    options.ownerWait = std::chrono::milliseconds(0);
+    ApplicationContext context(std::move(options));
+    ASSERT_TRUE(context.OpenKeyboard());
+    session::KeyboardSession& keyboard = context.session();
+    EXPECT_NE(keyboard.KeyboardBusy().find("q804ctl"), std::string::npos)
+        << keyboard.KeyboardBusy();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int> arrivals;
+    bool taken = false;
+    session::SessionEvents events;
+    events.keyboardsChanged = [&](int count) {
+        std::lock_guard lock(mutex);
+        arrivals.push_back(count);
+        changed.notify_all();
+    };
+    events.keyboardTaken = [&] {
+        std::lock_guard lock(mutex);
+        taken = true;
+    };
+    keyboard.StartEvents(std::move(events));
+    EXPECT_EQ(keyboard.KeyboardCount(), 0);
+    EXPECT_FALSE(keyboard.ReadFacts());
+    EXPECT_FALSE(keyboard.SetCurrentProfile(1));
+    EXPECT_FALSE(keyboard.Simulating());  // the state file is not even opened
+
+    EXPECT_EQ(testing::ReadText(state), stateBefore);  // nothing was written meanwhile
+    holder.value().Release();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return !arrivals.empty(); }));
+        EXPECT_EQ(arrivals, std::vector<int>{1});
+        EXPECT_TRUE(taken);
+    }
+    EXPECT_EQ(keyboard.KeyboardBusy(), "");
+    EXPECT_EQ(keyboard.KeyboardCount(), 1);
+    EXPECT_TRUE(keyboard.Simulating());
+    EXPECT_EQ(keyboard.ReloadFromKeyboard().kind, session::ReloadOutcome::Kind::kLoaded);
+    ASSERT_TRUE(keyboard.SetCurrentProfile(1));
+    EXPECT_EQ(keyboard.ReadFacts().value().currentProfile, 1);
+    // Now the configurator holds it: q804ctl would be refused.
+    EXPECT_FALSE(session::KeyboardOwner::Acquire(
+        session::KeyboardLockFile(static_cast<unsigned>(::geteuid()), dir.path().c_str(), &state),
+        "q804ctl", std::chrono::milliseconds(0)));
 }
 
 TEST(ApplicationContext, DamagedStateFileStopsTheKeyboardFromOpening) {

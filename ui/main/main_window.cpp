@@ -134,7 +134,7 @@ Status CQuorvaneDlg::Init() {
     SetApplyEnabled(false);
     keyboard_->ApplyFlip(FlipFlag());
     LabelViewSwitch();
-    setWindowTitle(QString::fromStdString(context_.Text("MAIN_CAPTION")));
+    ShowCaption();
     setProperty("q804WindowTag", shell::kWindowTag);
     for (const std::string& warning : context_.warnings()) {
         context_.log.Warn(warning);
@@ -199,12 +199,31 @@ void CQuorvaneDlg::StartPresence() {
     events.gBankChanged = [this](session::GBank) {
         messages_.Post(shell::kMsgGBankRedraw, shell::kCodeLed);
     };
+    events.keyboardTaken = [this] {
+        context_.log.Write("keyboard taken");
+        QMetaObject::invokeMethod(
+            this, [this] { ShowCaption(); }, Qt::QueuedConnection);
+    };
+    if (const std::string busy = keyboard.KeyboardBusy(); !busy.empty()) {
+        context_.log.Warn(busy + "; the keyboard is taken once it is let go");
+    }
     keyboard.StartEvents(std::move(events));
     const int count = keyboard.KeyboardCount();
     presence_->Start(count);
     if (count == 0) {
         context_.shell.autoOpenDone.store(1);
     }
+}
+
+void CQuorvaneDlg::ShowCaption() {
+    QString caption = QString::fromStdString(context_.Text("MAIN_CAPTION"));
+    // Until another program lets the keyboard go, nothing here reaches it: say so where the
+    // user looks first.
+    if (context_.keyboardOpen() && !context_.session().KeyboardBusy().empty()) {
+        caption +=
+            QStringLiteral(" \u2014 ") + QString::fromStdString(context_.Text("KEYBOARD_BUSY"));
+    }
+    setWindowTitle(caption);
 }
 
 void CQuorvaneDlg::ReloadOnArrival() {
@@ -404,9 +423,12 @@ void CQuorvaneDlg::EndForOldFirmware() {
 
 void CQuorvaneDlg::ShowWindowFromShell() {
     if (!context_.shell.DevicePresent()) {
-        Log("no-device-prompt");
-        prompter_->Message(QString::fromStdString(context_.Text("MAIN_NO_DEVICE_PROMPT")),
-                           QString());
+        // A keyboard another program holds is there, only not yet this program's.
+        const bool busy = context_.keyboardOpen() && !context_.session().KeyboardBusy().empty();
+        Log(busy ? "keyboard-busy-prompt" : "no-device-prompt");
+        prompter_->Message(
+            QString::fromStdString(context_.Text(busy ? "KEYBOARD_BUSY" : "MAIN_NO_DEVICE_PROMPT")),
+            QString());
         return;
     }
     showNormal();

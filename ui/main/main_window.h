@@ -230,6 +230,8 @@ class CQuorvaneDlg : public CBaseDialog {
     void ToggleFlip();
     void ToggleViewSwitch();
     void LabelViewSwitch();
+    // The window's title: the caption, and while another program holds the keyboard, that.
+    void ShowCaption();
     void SetReportRate(int index);
     // The keys' colour-select pictures in the colour-select view, their ordinary ones else.
     void RedrawColourFlags();

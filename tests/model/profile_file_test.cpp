@@ -43,6 +43,16 @@ struct HeaderCase {
 
 class ValidateHeader : public ::testing::TestWithParam<HeaderCase> {};
 
+// Both readers refuse a file alike: each gives the reason, and the file's reader names it.
+void ExpectRefusedAlike(const Result<LoadedStore>& fromFile, const Result<LoadedStore>& fromMemory,
+                        const std::filesystem::path& path, const char* refusal) {
+    EXPECT_NE(fromFile.error().message.find(path.string()), std::string::npos);
+    EXPECT_NE(fromFile.error().message.find(refusal), std::string::npos)
+        << fromFile.error().message;
+    EXPECT_NE(fromMemory.error().message.find(refusal), std::string::npos)
+        << fromMemory.error().message;
+}
+
 TEST_P(ValidateHeader, AppliesEveryRule) {
     TempDir dir;
     std::vector<std::uint8_t> bytes = DefaultFileBytes();
@@ -269,11 +279,7 @@ TEST_F(ProfileFiles, MacroIdsKeysCannotTellApartMakeTheFileDamaged) {
         ASSERT_EQ(fromFile.ok(), c.refusal == nullptr);
         ASSERT_EQ(fromMemory.ok(), c.refusal == nullptr);
         if (c.refusal) {
-            EXPECT_NE(fromFile.error().message.find(path.string()), std::string::npos);
-            EXPECT_NE(fromFile.error().message.find(c.refusal), std::string::npos)
-                << fromFile.error().message;
-            EXPECT_NE(fromMemory.error().message.find(c.refusal), std::string::npos)
-                << fromMemory.error().message;
+            ExpectRefusedAlike(fromFile, fromMemory, path, c.refusal);
             AssignmentStore target;
             target.InstallNewDefaultStore();
             target.working.macros() = {Macro(9, u"kept")};
@@ -329,11 +335,7 @@ TEST_F(ProfileFiles, FileAndMemoryReadersAgreeOnDamagedFiles) {
         ASSERT_EQ(fromFile.ok(), c.refusal == nullptr);
         ASSERT_EQ(fromMemory.ok(), c.refusal == nullptr);
         if (c.refusal) {
-            EXPECT_NE(fromFile.error().message.find(path.string()), std::string::npos);
-            EXPECT_NE(fromFile.error().message.find(c.refusal), std::string::npos)
-                << fromFile.error().message;
-            EXPECT_NE(fromMemory.error().message.find(c.refusal), std::string::npos)
-                << fromMemory.error().message;
+            ExpectRefusedAlike(fromFile, fromMemory, path, c.refusal);
             continue;
         }
         const LoadedStore& a = fromFile.value();

@@ -323,18 +323,16 @@ bool MacroPlacesKept(const std::vector<std::uint16_t>& onKeyboard,
 
 }  // namespace
 
-bool KeyboardSession::KeepsWorkingFile() const {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(WorkingFile(), ec);
-}
-
-unsigned KeyboardSession::MacroCapacity() {
+Result<unsigned> KeyboardSession::MacroCapacity() {
     if (state_.macroCapacity.load() == 0) {
         // The arrival's read of the settings failed: without the capacity every upload
         // would be refused as too long.
         (void)session::ReadKeyboardBasics(*engine_, state_);
     }
-    return state_.macroCapacity.load();
+    if (const unsigned capacity = state_.macroCapacity.load(); capacity != 0) {
+        return capacity;
+    }
+    return Error{"the keyboard's macro capacity cannot be read", ErrorCode::kKeyboard};
 }
 
 ReloadOutcome KeyboardSession::ReloadFromKeyboard() {
@@ -417,25 +415,17 @@ Status KeyboardSession::Upload(bool allProfiles) {
 }
 
 Status KeyboardSession::SaveAndUpload(bool allProfiles) {
-    if (MacroCapacity() == 0) {
-        return Error{"the keyboard's macro capacity cannot be read", ErrorCode::kKeyboard};
+    const Result<unsigned> capacity = MacroCapacity();
+    if (!capacity) {
+        return capacity.error();
     }
     {
         auto lock = store_.working.Lock();
-        if (Status fits = MacrosFit(store_.working.macros(), state_.macroCapacity.load()); !fits) {
+        if (Status fits = MacrosFit(store_.working.macros(), capacity.value()); !fits) {
             return fits;
         }
-        if (KeepsWorkingFile()) {
-            const bool pendingBefore = UploadPending(options_.perUser);
-            if (Status marked = MarkUploadPending(options_.perUser); !marked) {
-                return marked;
-            }
-            if (Status saved = SaveWorkingFile(*profiles_); !saved) {
-                if (!pendingBefore) {
-                    ClearUploadPending(options_.perUser);  // the file is as the keyboard is
-                }
-                return saved;
-            }
+        if (Status saved = SaveWorkingFileAhead(options_.perUser, store_.working); !saved) {
+            return saved;
         }
     }
     return Upload(allProfiles);
@@ -464,10 +454,11 @@ Status KeyboardSession::ReplaceSetup(const std::filesystem::path& file,
     if (!read) {
         return Error{read.error().message, ErrorCode::kRefused, "MAIN_PROMPT_INPORT"};
     }
-    if (MacroCapacity() == 0) {
-        return Error{"the keyboard's macro capacity cannot be read", ErrorCode::kKeyboard};
+    const Result<unsigned> capacity = MacroCapacity();
+    if (!capacity) {
+        return capacity.error();
     }
-    if (Status fits = MacrosFit(read.value().macros, state_.macroCapacity.load()); !fits) {
+    if (Status fits = MacrosFit(read.value().macros, capacity.value()); !fits) {
         return fits;
     }
     // What the program remembers of where the keyboard's setup came from changes with it, or
@@ -484,22 +475,11 @@ Status KeyboardSession::ReplaceSetup(const std::filesystem::path& file,
             (void)model::WriteLoadedProfileFile(*options_.settings, noted);  // as it was
         }
     };
-    if (KeepsWorkingFile()) {
-        const bool pendingBefore = UploadPending(options_.perUser);
-        if (Status marked = MarkUploadPending(options_.perUser); !marked) {
-            putNoteBack();
-            return marked;
-        }
-        model::WorkingStore incoming;
-        model::InstallLoadedStore(incoming, read.value());
-        if (Status saved = model::SaveStoreFile(WorkingFile(), incoming); !saved) {
-            if (!pendingBefore) {
-                ClearUploadPending(options_.perUser);
-            }
-            putNoteBack();
-            return Error{"the working file could not be saved: " + saved.error().message,
-                         ErrorCode::kFile};
-        }
+    model::WorkingStore incoming;
+    model::InstallLoadedStore(incoming, read.value());
+    if (Status saved = SaveWorkingFileAhead(options_.perUser, incoming); !saved) {
+        putNoteBack();
+        return saved;
     }
     model::InstallLoadedStore(store_.working, std::move(read).value());
     return Upload(true);

@@ -259,16 +259,14 @@ class KeyboardSession {
     // Restore, noting `source` as the listed file the setup came from (nothing: none).
     Status ReplaceSetup(const std::filesystem::path& file,
                         const std::optional<std::filesystem::path>& source);
-    // The macro capacity, read again when the arrival's read failed; 0 when it cannot be.
-    unsigned MacroCapacity();
+    // The macro capacity, read again when the arrival's read failed; an error when it cannot be.
+    Result<unsigned> MacroCapacity();
     // Saves the working store into the marked working file and uploads it.
     Status SaveAndUpload(bool allProfiles);
     // Snapshots the working store and uploads it; on success the mark is cleared.
     Status Upload(bool allProfiles);
     // Sends the working file whose upload did not finish.
     ReloadOutcome FinishPendingUpload();
-    // Whether the working file exists, so that it is kept (not without a per-user folder).
-    bool KeepsWorkingFile() const;
     // A write the keyboard took is done only once the keyboard has kept it: a simulated
     // keyboard whose state file cannot be written fails the operation.
     Status Kept(Status written) const;

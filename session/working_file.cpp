@@ -38,13 +38,20 @@ void ClearUploadPending(const PerUserPaths& paths) {
     fs::remove(PendingMarkPath(paths), ec);
 }
 
-Status SaveWorkingFile(ProfileContext& context) {
-    const fs::path path = model::ProfileFilePath(context.paths, 0);
+Status SaveWorkingFileAhead(const PerUserPaths& paths, model::WorkingStore& store) {
+    const fs::path path = model::ProfileFilePath(paths, 0);
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
         return Status::Ok();  // no folder of the user's own: nothing is kept
     }
-    if (Status saved = model::SaveStoreFile(path, context.store.working); !saved) {
+    const bool pendingBefore = UploadPending(paths);
+    if (Status marked = MarkUploadPending(paths); !marked) {
+        return marked;
+    }
+    if (Status saved = model::SaveStoreFile(path, store); !saved) {
+        if (!pendingBefore) {
+            ClearUploadPending(paths);  // the file is still as the keyboard is
+        }
         return Error{"the working file could not be saved: " + saved.error().message,
                      ErrorCode::kFile};
     }

@@ -61,9 +61,10 @@ Status MarkUploadPending(const PerUserPaths& paths);
 // Clears the mark once the keyboard holds what the working file holds.
 void ClearUploadPending(const PerUserPaths& paths);
 
-// Saves the working store into the working file, only when that file already exists (without
-// a folder of the user's own there is none); a failed save is a kFile error.
-Status SaveWorkingFile(ProfileContext& context);
+// Saves a store as the working file ahead of an upload, marked as not yet on the keyboard;
+// only when the working file already exists (without a folder of the user's own there is
+// none). A failed save is a kFile error that leaves the file and its mark as they were.
+Status SaveWorkingFileAhead(const PerUserPaths& paths, model::WorkingStore& store);
 
 // Refreshes the working store from the keyboard through the working file. What only the
 // program keeps (program and text entries with their texts, loop counts typed for macro

@@ -107,45 +107,25 @@ class MacroSession {
     }
     bool ready() const { return ready_; }
     int exitCode() const { return session_.exitCode(); }
-    model::WorkingStore& working() { return session_.keyboard().store().working; }
+    const model::WorkingStore& working() { return session_.keyboard().store().working; }
 
-    // The copies into the working store, the working file saved and everything written to
-    // the keyboard. All three profiles go when keys outside the current one changed; the
-    // session sends them too when macros moved up after a deleted one.
-    int SaveAndUpload() {
-        const editor::SaveBackOutcome outcome = macros.SaveBack(working());
-        if (!outcome.saved) {
-            return context_.Fail(Error{"out of memory for the macros", ErrorCode::kOutOfMemory});
+    // The edited macros sent: into the working store and the working file, and onto the
+    // keyboard (see KeyboardSession::SendMacros). A refusal, macros too large for the
+    // keyboard, is the caller's to report; nothing has changed then.
+    Result<int> Send() {
+        Status sent = session_.keyboard().SendMacros(macros);
+        if (sent) {
+            return kExitOk;
         }
-        const int current = session_.keyboard().CurrentProfile();
-        bool allProfiles = current < 0;
-        for (int e : outcome.changedEntries) {
-            allProfiles = allProfiles || e / model::kSlotsPerProfile != current;
+        switch (sent.error().code) {
+            case ErrorCode::kRefused:
+                return sent.error();
+            case ErrorCode::kOutOfMemory:
+                return context_.Fail(sent.error());
+            default:
+                context_.err() << "q804ctl: writing to the keyboard failed\n";
+                return session_.Fail(sent.error());
         }
-        if (Status applied = session_.keyboard().Apply(allProfiles); !applied) {
-            context_.err() << "q804ctl: writing to the keyboard failed\n";
-            return session_.Fail(applied.error());
-        }
-        return kExitOk;
-    }
-
-    // Whether the macros as they are now still fit the keyboard (when its size is known).
-    Status Fits() {
-        const unsigned capacity = session_.keyboard().deviceState().macroCapacity.load();
-        if (capacity == 0) {
-            return Status::Ok();
-        }
-        std::vector<model::MacroRecord> records;
-        for (const editor::MacroChoice& macro : macros.macros()) {
-            records.push_back(editor::RecordOfChoice(macro));
-        }
-        const std::size_t needed = model::MacroAreaSizes(records).withoutNames;
-        if (needed > capacity) {
-            return Error{"the macros would need " + std::to_string(needed) +
-                             " bytes; the keyboard holds " + std::to_string(capacity),
-                         ErrorCode::kRefused, "EXTRA_MACRO_TOO_LONG"};
-        }
-        return Status::Ok();
     }
 
     editor::MacroList macros;
@@ -339,10 +319,6 @@ int RunMacroImport(CliContext& context, std::span<const std::string> args) {
     if (file.loopCount) {
         session.macros.SetLoopCount(position, *file.loopCount);
     }
-    if (Status fits = session.Fits(); !fits) {
-        return Refuse(context, "macro import", fits.error());
-    }
-
     const Error clamped = editor::DelayClampedWarning();
     for (int line : file.clampedLines) {
         context.err() << "q804ctl: " << sourceName << ": line " << line << ": "
@@ -351,8 +327,12 @@ int RunMacroImport(CliContext& context, std::span<const std::string> args) {
                       << '\n';
     }
     const std::uint16_t id = session.macros.macros()[position].id;
-    if (int uploaded = session.SaveAndUpload(); uploaded != kExitOk) {
-        return uploaded;
+    Result<int> sent = session.Send();
+    if (!sent) {
+        return Refuse(context, "macro import", sent.error());
+    }
+    if (sent.value() != kExitOk) {
+        return sent.value();
     }
     if (parsed->Has("json")) {
         context.out() << JsonWriter().BeginObject().Key("id").Number(id).EndObject().text() << '\n';
@@ -394,8 +374,12 @@ int RunMacroDelete(CliContext& context, std::span<const std::string> args) {
     }
     (void)session.macros.Delete(*position, session.working(),
                                 [force](std::string_view) { return force; });
-    if (int uploaded = session.SaveAndUpload(); uploaded != kExitOk) {
-        return uploaded;
+    Result<int> sent = session.Send();
+    if (!sent) {
+        return Refuse(context, "macro delete", sent.error());
+    }
+    if (sent.value() != kExitOk) {
+        return sent.value();
     }
     for (int e : keys) {
         context.out() << SlotName(e % model::kSlotsPerProfile) << " in profile "

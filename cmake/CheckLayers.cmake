@@ -35,7 +35,7 @@ set(Q804_LAYERS
     "model-editor std  model/editor           : common lang model"
     "lighting     std  lighting               : common model device ${Q804_KEYBOARD_IO}"
     # The one door to the keyboard: it opens the service, the real one or the simulated one.
-    "session      std  session                : common foundation lang device device-sim model lighting"
+    "session      std  session                : common foundation lang device device-sim model model-editor lighting"
     # Reaches the keyboard through the session only: the session builds the service.
     "shell        std  shell                  : common foundation lang session"
     "cli          std  cli                    : common foundation lang model model-editor lighting session"

@@ -36,6 +36,8 @@
 #include "lang/language.h"
 #include "model/assignment_store.h"
 #include "model/device_state.h"
+#include "model/editor/composite_editor.h"
+#include "model/editor/macro_list.h"
 #include "model/profile_list.h"
 #include "session/deferred_service.h"
 #include "session/keyboard_owner.h"
@@ -158,9 +160,9 @@ class KeyboardSession {
     // Stops the service's thread: no notification arrives after it returns.
     void Close();
 
-    // --- The model the views draw from; edits go through the model's editor operations,
-    // which take the working store's lock themselves.
-    model::AssignmentStore& store() { return store_; }
+    // --- The model the views draw from, to read under the working store's lock. Nothing
+    // outside the session writes it: the edits below are the only ways in.
+    const model::AssignmentStore& store() const { return store_; }
     const model::DeviceState& deviceState() const { return state_; }
     // Where notices go that do not end an operation ("EXTRA_PROFILE_SPACE_TIGHT",
     // "PROFILE_FORMAT_ERROR"); nowhere by default. Called on the thread of the operation.
@@ -237,6 +239,22 @@ class KeyboardSession {
     // failed.
     bool SelectProfile(int profile, const ProfileSwitchHooks& hooks);
 
+    // --- Edits of the working store, which the window's Apply sends later. Each takes the
+    // store's lock itself.
+    // The assignment editor's OK: its macro page and its key (see CompositeEditor::Apply).
+    bool ApplyEditor(model::editor::CompositeEditor& editor);
+    // Every key of a profile's G bank back to its factory function.
+    void ResetProfileKeys(int profile, int bank);
+    // Flips a key's colour-select flag; its new state, or nothing when the key has none.
+    std::optional<bool> ToggleColourSelection(int profile, model::KeyButtonId button, int bank);
+    // A whole macro change sent at once (q804ctl's import, replace and delete): the edited
+    // macros replace the store's, keys of deleted macros having gone back to their factory
+    // function, and the working file and the keyboard take it all. Macros that cannot fit are
+    // refused before anything changes (kRefused, "EXTRA_MACRO_TOO_LONG"); a list that cannot
+    // be made changes nothing (kOutOfMemory). Every profile's table goes when keys outside the
+    // current profile changed or macros moved.
+    Status SendMacros(model::editor::MacroList& macros);
+
     // --- The simulated keyboard, when the session runs on one
     bool Simulating() const { return simulator_.load() != nullptr; }
     void Simulate(SimulatorAction action);
@@ -251,6 +269,9 @@ class KeyboardSession {
     std::string KeyboardProblem();
 
   private:
+    // Tests arrange the working store directly (tests/support/arranged_store.h).
+    friend struct StoreArrangement;
+
     KeyboardSession() = default;
     std::unique_lock<std::recursive_mutex> AccessGroup() const { return std::unique_lock(access_); }
     std::u16string UnnamedMacroPrefix() const;

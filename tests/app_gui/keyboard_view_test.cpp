@@ -17,6 +17,7 @@
 #include "model/key_table_codec.h"
 #include "shell/shell_messages.h"
 #include "tests/app_gui/window_rig.h"
+#include "tests/support/arranged_store.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/main/keyboard_view.h"
 #include "ui/main/lighting_controller.h"
@@ -51,7 +52,7 @@ void Put(WindowRig& rig, model::KeySlot slot, AssignmentType type, std::uint32_t
     entry.type = static_cast<std::uint16_t>(type);
     entry.value = value;
     auto lock = rig.context->session().store().working.Lock();
-    rig.context->session().store().working.SetEntry(0, slot, entry);
+    testing::ArrangedStore(rig.context->session()).working.SetEntry(0, slot, entry);
 }
 
 // The window shown on a plugged keyboard whose profile 0 is current.

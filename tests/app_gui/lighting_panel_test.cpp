@@ -3,6 +3,7 @@
 // are read back afterwards.
 
 #include "tests/app_gui/lighting_rig.h"
+#include "tests/support/arranged_store.h"
 
 namespace q804::testing {
 namespace {
@@ -476,7 +477,7 @@ TEST(LightingView, OffHidesThePanelAndGivesTheKeysTheirAssignmentMarksBack) {
         model::AssignmentEntry disabled;
         disabled.type = static_cast<std::uint16_t>(model::AssignmentType::kDisabled);
         auto lock = rig.context->session().store().working.Lock();
-        rig.context->session().store().working.SetEntry(0, 0x1E, disabled);
+        testing::ArrangedStore(rig.context->session()).working.SetEntry(0, 0x1E, disabled);
     }
     ClickKey(rig, KeyboardView::kIdProfile1 + 1);
     ClickKey(rig, KeyboardView::kIdProfile1);

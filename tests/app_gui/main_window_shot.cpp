@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "tests/app_gui/window_rig.h"
+#include "tests/support/arranged_store.h"
 #include "tests/ui_skin/qt_test_app.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/main/keyboard_view.h"
@@ -44,7 +45,7 @@ void AssignSomeKeys(q804::testing::WindowRig& rig) {
                 rig.context->session().store().working.EntryAt(0, slot);
             entry.type = static_cast<std::uint16_t>(type);
             entry.value = type == AssignmentType::kMedia ? 1 : 0;
-            rig.context->session().store().working.SetEntry(0, slot, entry);
+            q804::testing::ArrangedStore(rig.context->session()).working.SetEntry(0, slot, entry);
         }
     }
     rig.window->AssignmentEditor().RefreshAllKeyTooltips();

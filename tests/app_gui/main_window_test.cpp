@@ -13,6 +13,7 @@
 #include "shell/firmware_gate.h"
 #include "shell/shell_messages.h"
 #include "tests/app_gui/window_rig.h"
+#include "tests/support/arranged_store.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/editors/composite_layout.h"
 #include "ui/main/about_box.h"
@@ -34,7 +35,7 @@ void DisableKeyA(WindowRig& rig) {
     model::AssignmentEntry disabled;
     disabled.type = static_cast<std::uint16_t>(model::AssignmentType::kDisabled);
     auto lock = rig.context->session().store().working.Lock();
-    rig.context->session().store().working.SetEntry(0, kKeyASlot, disabled);
+    testing::ArrangedStore(rig.context->session()).working.SetEntry(0, kKeyASlot, disabled);
 }
 
 bool RunApply(WindowRig& rig) {
@@ -320,7 +321,7 @@ TEST(MainWindowApply, AChangeMadeWhileApplyRunsStaysPending) {
     constexpr int kKeyBSlot = 0x30;
     {
         auto lock = rig.context->session().store().working.Lock();
-        rig.context->session().store().working.SetEntry(0, kKeyBSlot, {.type = 1});
+        testing::ArrangedStore(rig.context->session()).working.SetEntry(0, kKeyBSlot, {.type = 1});
     }
     rig.window->MarkChanged();
     ASSERT_TRUE(rig.WaitFor([&] { return finished; }));

@@ -15,6 +15,7 @@
 #include "model/profile_list.h"
 #include "model/profiles.h"
 #include "tests/app_gui/window_rig.h"
+#include "tests/support/arranged_store.h"
 #include "ui/main/keyboard_view.h"
 #include "ui/main/profile_dialog.h"
 #include "ui/skin/png_button.h"
@@ -355,7 +356,7 @@ void DisableKey(WindowRig& rig, int profile, int slot) {
     model::AssignmentEntry disabled;
     disabled.type = static_cast<std::uint16_t>(model::AssignmentType::kDisabled);
     auto lock = rig.context->session().store().working.Lock();
-    rig.context->session().store().working.SetEntry(profile, slot, disabled);
+    testing::ArrangedStore(rig.context->session()).working.SetEntry(profile, slot, disabled);
 }
 
 bool RunApply(WindowRig& rig) {

@@ -19,6 +19,7 @@
 #include "lang/language.h"
 #include "model/assignment_store.h"
 #include "model/editor/key_looks.h"
+#include "tests/support/arranged_store.h"
 #include "tests/support/session_rig.h"
 #include "tests/support/temp_dir.h"
 #include "ui/editors/composite_dialog.h"
@@ -56,7 +57,7 @@ class EditorFixture : public ::testing::Test {
     SettingsKey settings;
     std::optional<LanguageTables> language;
     SessionRig rig;
-    model::AssignmentStore& store = rig.session->store();
+    model::AssignmentStore& store = testing::ArrangedStore(*rig.session);
     PaintHookRegistry hooks;
     AppProfile appProfile{dir / "config"};
 

@@ -20,6 +20,7 @@
 #include "lang/language.h"
 #include "model/assignment_store.h"
 #include "model/device_state.h"
+#include "tests/support/arranged_store.h"
 #include "tests/support/session_rig.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui_skin/qt_test_app.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
     SettingsKey settings = SettingsKey::Open(dir / "config");
     LanguageTables language(Q804_RUNTIME_DIR, settings, 0x0409);
     testing::SessionRig rig;
-    model::AssignmentStore& store = rig.session->store();
+    model::AssignmentStore& store = testing::ArrangedStore(*rig.session);
     store.working.macros().push_back(Macro(1, u"Copy and paste", 1));
     store.working.macros().push_back(Macro(2, u"Build and run", 3));
     PaintHookRegistry hooks;

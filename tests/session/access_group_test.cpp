@@ -16,6 +16,7 @@
 #include "lighting/user_modes.h"
 #include "model/key_tables.h"
 #include "model/profile_file.h"
+#include "tests/support/arranged_store.h"
 #include "tests/support/keyboard_rig.h"
 #include "tests/support/session_rig.h"
 
@@ -127,7 +128,7 @@ TEST(AccessGroup, ReadsNeverLandInsideAnotherThreadsWrites) {
         for (int round = 1; round <= kRounds; ++round) {
             {
                 auto lock = session.store().working.Lock();
-                session.store().working.macros() = MacrosOfRound(round);
+                testing::ArrangedStore(session).working.macros() = MacrosOfRound(round);
             }
             if (session.Apply(false)) {
                 ++applied;
@@ -181,7 +182,7 @@ TEST(AccessGroup, ReadsNeverLandInsideAnotherThreadsWrites) {
     // Alone again, an Apply and a reload give back exactly what was applied.
     {
         auto lock = session.store().working.Lock();
-        session.store().working.macros() = MacrosOfRound(kRounds + 1);
+        testing::ArrangedStore(session).working.macros() = MacrosOfRound(kRounds + 1);
     }
     ASSERT_TRUE(session.Apply(false));
     ASSERT_EQ(session.ReloadFromKeyboard().kind, session::ReloadOutcome::Kind::kLoaded);

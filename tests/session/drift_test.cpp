@@ -18,6 +18,7 @@
 #include "model/profile_list.h"
 #include "session/keyboard_session.h"
 #include "session/working_file.h"
+#include "tests/support/arranged_store.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/session_rig.h"
 
@@ -58,7 +59,7 @@ class Drift : public ::testing::Test {
     }
 
     KeyboardSession& keyboard() { return *rig.session; }
-    model::WorkingStore& working() { return keyboard().store().working; }
+    model::WorkingStore& working() { return testing::ArrangedStore(keyboard()).working; }
     KeyboardMemory Memory() const { return rig.keyboard->Memory(); }
     PerUserPaths PerUser() const {
         return testing::SimulatedSessionOptions(rig.dir, rig.dir / "unused.state").perUser;

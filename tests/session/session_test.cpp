@@ -18,6 +18,7 @@
 #include "model/key_tables.h"
 #include "model/macro_area.h"
 #include "model/profile_file.h"
+#include "tests/support/arranged_store.h"
 #include "tests/support/session_rig.h"
 
 namespace q804::session {
@@ -51,7 +52,7 @@ class Session : public ::testing::Test {
     }
 
     KeyboardSession& keyboard() { return *rig.session; }
-    model::WorkingStore& working() { return keyboard().store().working; }
+    model::WorkingStore& working() { return testing::ArrangedStore(keyboard()).working; }
     AssignmentEntry At(int profile, model::KeyCode key) {
         return working().EntryAt(profile, KeySlotOfCode(key));
     }

@@ -68,8 +68,8 @@ void Quorvane_DlgComposite::WireMacroPage() {
                                              {id::kMoveUp, RowMove::kUp},
                                              {id::kMoveDown, RowMove::kDown},
                                              {id::kMoveBottom, RowMove::kBottom}};
-    for (const auto& [control, move] : moves) {
-        connect(macroButtons_[control], &QAbstractButton::clicked, this, [this, move] {
+    for (const auto& [control, rowMove] : moves) {
+        connect(macroButtons_[control], &QAbstractButton::clicked, this, [this, move = rowMove] {
             editor_.macroPage().MoveAction(move);
             ShowActions();
             actionList_->setFocus(Qt::OtherFocusReason);

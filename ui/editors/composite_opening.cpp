@@ -48,7 +48,7 @@ int Quorvane_DlgComposite::PrepareOpen(model::KeyButtonId button) {
     const int profile = CurrentProfile();
     if (services_.colourSelectMode && services_.colourSelectMode()) {
         std::optional<bool> selected =
-            model::editor::ToggleColourSelection(services_.store.working, profile, button, bank);
+            services_.session.ToggleColourSelection(profile, button, bank);
         if (selected) {
             if (services_.showColourSelection) {
                 services_.showColourSelection(button, *selected);
@@ -310,7 +310,7 @@ void Quorvane_DlgComposite::RefreshAllKeyTooltips() {
 }
 
 void Quorvane_DlgComposite::ResetProfileKeys() {
-    model::editor::ResetProfileKeys(services_.store.working, CurrentProfile(), Bank());
+    services_.session.ResetProfileKeys(CurrentProfile(), Bank());
     RefreshAllKeyTooltips();
     if (services_.enableMainApply) {
         services_.enableMainApply();

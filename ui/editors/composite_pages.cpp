@@ -162,7 +162,7 @@ void Quorvane_DlgComposite::ApplyEdit() {
         return;
     }
     StopRecording();
-    editor_.Apply(services_.store.working);
+    services_.session.ApplyEditor(editor_);
     RefreshAllKeyTooltips();
     SyncView();
     if (services_.enableMainApply) {

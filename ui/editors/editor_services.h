@@ -23,9 +23,10 @@
 namespace q804 {
 
 struct EditorServices {
-    // The keyboard session: its current profile, and its store, which the editor edits.
+    // The keyboard session: its current profile, its store, which the editor reads, and the
+    // edits it hands over.
     session::KeyboardSession& session;
-    model::AssignmentStore& store;
+    const model::AssignmentStore& store;
     LanguageTables& language;
     PaintHookRegistry& paintHooks;
     std::filesystem::path skinDir = {};  // Composite.ini and its pictures

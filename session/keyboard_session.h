@@ -119,29 +119,26 @@ struct SessionEvents {
     std::function<void()> keyboardTaken;
 };
 
-// What a profile switch asks of the window.
-struct ProfileSwitchHooks {
-    std::function<bool()> editorOpen;      // the assignment editor is open
-    std::function<bool()> changesPending;  // Apply pending, or the profile manager changed
-    std::function<bool(std::string_view key)> askYesNo;  // default answer No
-    std::function<bool()> applyNow;        // runs the main window's Apply; true on success
-    std::function<void()> discardPending;  // disables Apply
-    std::function<void(int profile)> profileSelected;  // marks the row in the profile manager
-    std::function<void()> refreshView;                 // tooltips, key marks and the profile menu
-    // Messages by language key ("PROFILE_SEELCT_PROMPT2").
-    std::function<void(std::string_view key)> showMessage;
-    // A switch the keyboard did not keep, a profile file that cannot be used.
-    std::function<void(const Error& error)> showError;
-    // The profile's file when it is a setup of its own, and whether its setup still has to
-    // replace the keyboard's; nothing for a plain switch.
-    std::function<std::optional<model::SetupChange>(int profile)> setupOf = nullptr;
-    // Runs a setup's upload, which takes a while, where the window stays responsive; the
-    // work runs inline when this is missing.
-    std::function<Status(const std::function<Status()>& work)> runLong = nullptr;
-    // The store now holds the setup of this file (the session has noted it as the file the
-    // keyboard's setup came from); `uploaded` says whether the keyboard took it too.
-    std::function<void(const std::filesystem::path& file, const Status& uploaded)> setupLoaded =
-        nullptr;
+// A profile switch worked out before anything changes: the window asks its questions (an
+// editor open, unapplied edits) between planning it and committing it.
+struct ProfileSwitchPlan {
+    int profile = -1;  // 0..2; -1 selects nothing (the view is only refreshed)
+    // The setup the profile's file brings, when it is a file of its own.
+    std::optional<model::SetupChange> setup;
+    // Whether committing takes a while (a whole setup goes to the keyboard), so that the
+    // window runs it off its thread.
+    bool Long() const { return setup && setup->load; }
+};
+
+// What a committed switch did.
+struct ProfileSwitchOutcome {
+    bool selected = false;  // the profile is the keyboard's now (or none was asked for)
+    // The store holds the file's setup now; `uploaded` says whether the keyboard took it too.
+    bool setupLoaded = false;
+    Status uploaded = Status::Ok();
+    // What the user is to be told: a file that cannot be used, a setup that could not be
+    // kept or sent, a switch the keyboard did not keep.
+    std::optional<Error> tell;
 };
 
 class KeyboardSession {
@@ -231,13 +228,15 @@ class KeyboardSession {
     Status SetEntry(int profile, int slot, model::AssignmentEntry entry,
                     std::u16string_view text = {});
 
-    // The user's profile switch (profile buttons, profile menu). A profile of 3 or more
-    // becomes 0; a negative one selects nothing but still refreshes the view. When the
-    // profile's file brings a setup of its own, that setup replaces the keyboard's first (the
-    // keyboard's own going back into the file it came from). False when the switch was
-    // refused (an editor is open, the file is missing or damaged) or the setup's upload
-    // failed.
-    bool SelectProfile(int profile, const ProfileSwitchHooks& hooks);
+    // The user's profile switch (profile buttons, profile menu), in two steps. The plan: a
+    // profile of 3 or more becomes 0, and the setup the profile's row in the profile list
+    // brings; a file that went away or was damaged since it was listed is refused before
+    // anything is asked or changed ("PROFILE_FILE_MISSING", ...).
+    Result<ProfileSwitchPlan> PlanProfileSwitch(int profile) const;
+    // The commit: a setup the plan brings replaces the keyboard's first, the keyboard's own
+    // going back into the file it came from (or, from no listed file, into a dated file in
+    // the per-user folder, which a notice names); then the profile is selected.
+    ProfileSwitchOutcome CommitProfileSwitch(const ProfileSwitchPlan& plan);
 
     // --- Edits of the working store, which the window's Apply sends later. Each takes the
     // store's lock itself.
@@ -275,8 +274,8 @@ class KeyboardSession {
     KeyboardSession() = default;
     std::unique_lock<std::recursive_mutex> AccessGroup() const { return std::unique_lock(access_); }
     std::u16string UnnamedMacroPrefix() const;
-    bool Switch(int profile, const ProfileSwitchHooks& hooks);
-    bool LoadSetup(const model::SetupChange& setup, const ProfileSwitchHooks& hooks);
+    // Keeps the keyboard's setup and loads the plan's; the outcome of a failure.
+    std::optional<ProfileSwitchOutcome> LoadSetup(const model::SetupChange& setup);
     // Restore, noting `source` as the listed file the setup came from (nothing: none).
     Status ReplaceSetup(const std::filesystem::path& file,
                         const std::optional<std::filesystem::path>& source);
@@ -326,7 +325,6 @@ class KeyboardSession {
     // reload or an upload): a key table points at its macros by their place in that order.
     std::optional<std::vector<std::uint16_t>> keyboardMacroIds_;
     std::unique_ptr<LightingControl> lighting_;
-    bool switchQuestionOpen_ = false;
     mutable std::mutex noticeMutex_;
     model::ShowMessage notice_;
     std::function<void()> keyboardTaken_;

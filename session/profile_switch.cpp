@@ -1,4 +1,5 @@
-// The user's profile switch: the questions it asks stay with the window, behind the hooks.
+// The user's profile switch, planned and then committed: the questions it asks in between
+// are the window's.
 
 #include <ctime>
 #include <string>
@@ -25,34 +26,30 @@ std::filesystem::path KeptSetupFile(const PerUserPaths& paths) {
     return file;
 }
 
-// A failed write leaves the profile to be asked again; one the keyboard could not keep is
-// said.
-bool SwitchOutcome(const Status& switched, const ProfileSwitchHooks& hooks) {
-    if (!switched && !switched.error().languageKey.empty() && hooks.showError) {
-        hooks.showError(switched.error());
-    }
-    return switched.ok();
-}
-
-void ShowError(const ProfileSwitchHooks& hooks, const Error& error) {
-    if (hooks.showError) {
-        hooks.showError(error);
-    }
-}
-
-void RefreshView(const ProfileSwitchHooks& hooks) {
-    if (hooks.refreshView) {
-        hooks.refreshView();
-    }
+Error KeepFailed(const std::filesystem::path& file, const Error& why) {
+    return Error{"the current setup could not be kept in '" + file.string() + "': " + why.message,
+                 ErrorCode::kFile, "PROFILE_KEEP_FAILED", file.string()};
 }
 
 }  // namespace
 
-bool KeyboardSession::Switch(int profile, const ProfileSwitchHooks& hooks) {
-    return SwitchOutcome(SetCurrentProfile(profile), hooks);
+Result<ProfileSwitchPlan> KeyboardSession::PlanProfileSwitch(int profile) const {
+    ProfileSwitchPlan plan{.profile = profile >= kProfileCount ? 0 : profile, .setup = {}};
+    if (plan.profile >= 0 && options_.settings != nullptr) {
+        plan.setup =
+            model::SetupChangeFor(model::ReadProfileListing(*options_.settings, options_.perUser),
+                                  WorkingFile(), plan.profile);
+    }
+    if (plan.setup) {
+        if (Status usable = model::UsableProfileFile(plan.setup->file); !usable) {
+            return usable.error();
+        }
+    }
+    return plan;
 }
 
-bool KeyboardSession::LoadSetup(const model::SetupChange& setup, const ProfileSwitchHooks& hooks) {
+std::optional<ProfileSwitchOutcome> KeyboardSession::LoadSetup(const model::SetupChange& setup) {
+    ProfileSwitchOutcome failed;
     // The keyboard's setup, with what was applied since it was loaded, goes back into its
     // file first. A file that went away or no longer holds a profile is not written: it may
     // be something else by now.
@@ -61,89 +58,56 @@ bool KeyboardSession::LoadSetup(const model::SetupChange& setup, const ProfileSw
         // where, rather than being lost to the file's setup.
         const std::filesystem::path kept = KeptSetupFile(options_.perUser);
         if (Status saved = Backup(kept); !saved) {
-            ShowError(hooks, Error{"the current setup could not be kept in '" + kept.string() +
-                                       "': " + saved.error().message,
-                                   ErrorCode::kFile, "PROFILE_KEEP_FAILED", kept.string()});
-            return false;
+            failed.tell = KeepFailed(kept, saved.error());
+            return failed;
         }
         Notice("PROFILE_SETUP_KEPT", kept.string());
     } else if (model::CheckProfileFile(*setup.keep) == model::ProfileFileState::kUsable) {
         if (Status kept = Backup(*setup.keep); !kept) {
-            const std::string name = setup.keep->string();
-            ShowError(hooks, Error{"the current setup could not be kept in '" + name +
-                                       "': " + kept.error().message,
-                                   ErrorCode::kFile, "PROFILE_KEEP_FAILED", name});
-            return false;
+            failed.tell = KeepFailed(*setup.keep, kept.error());
+            return failed;
         }
     }
-    const std::filesystem::path file = setup.file;
-    auto work = [this, file] { return ReplaceSetup(file, file); };
-    const Status restored = hooks.runLong ? hooks.runLong(work) : work();
-    if (!restored && restored.error().code == ErrorCode::kRefused) {
-        ShowError(hooks, restored.error());  // nothing was changed
-        return false;
+    const Status restored = ReplaceSetup(setup.file, setup.file);
+    if (restored) {
+        return std::nullopt;
     }
-    if (hooks.setupLoaded) {
-        hooks.setupLoaded(file, restored);
-    }
-    if (!restored) {
-        ShowError(hooks, restored.error());
-        return false;
-    }
-    return true;
+    // A refused file changed nothing; any other failure left the store holding the file's
+    // setup without the keyboard having all of it.
+    failed.setupLoaded = restored.error().code != ErrorCode::kRefused;
+    failed.uploaded = restored;
+    failed.tell = restored.error();
+    return failed;
 }
 
-bool KeyboardSession::SelectProfile(int profile, const ProfileSwitchHooks& hooks) {
-    if (profile >= kProfileCount) {
-        profile = 0;
+ProfileSwitchOutcome KeyboardSession::CommitProfileSwitch(const ProfileSwitchPlan& plan) {
+    auto group = AccessGroup();
+    ProfileSwitchOutcome outcome;
+    if (plan.profile < 0) {
+        outcome.selected = true;
+        return outcome;
     }
-    if (hooks.editorOpen && hooks.editorOpen()) {
-        if (hooks.showMessage) {
-            hooks.showMessage("PROFILE_SEELCT_PROMPT2");
+    if (plan.setup) {
+        // The file may have changed while the window asked its question.
+        if (Status usable = model::UsableProfileFile(plan.setup->file); !usable) {
+            outcome.tell = usable.error();
+            return outcome;
         }
-        return false;
-    }
-    const std::optional<model::SetupChange> setup =
-        profile >= 0 && hooks.setupOf ? hooks.setupOf(profile) : std::nullopt;
-    // A file that went away or was damaged since it was listed is refused before anything is
-    // asked or changed.
-    if (setup) {
-        if (Status usable = model::UsableProfileFile(setup->file); !usable) {
-            ShowError(hooks, usable.error());
-            RefreshView(hooks);
-            return false;
-        }
-    }
-    // With changes pending the profile manager's row is left as it is: its own changes stay.
-    const bool pending = hooks.changesPending && hooks.changesPending();
-    if (pending) {
-        // A second switch arriving while the question is on screen goes straight through.
-        if (!switchQuestionOpen_) {
-            switchQuestionOpen_ = true;
-            const bool apply = hooks.askYesNo && hooks.askYesNo("PROFILE_SELECT_PROMPT");
-            switchQuestionOpen_ = false;
-            if (apply) {
-                if (hooks.applyNow) {
-                    hooks.applyNow();
-                }
-            } else {
-                if (hooks.discardPending) {
-                    hooks.discardPending();
-                }
-                (void)DiscardEdits();  // without a working file there is nothing to go back to
+        if (plan.setup->load) {
+            if (std::optional<ProfileSwitchOutcome> failed = LoadSetup(*plan.setup)) {
+                return *failed;
             }
+            outcome.setupLoaded = true;
         }
     }
-    bool selected = true;
-    if (profile >= 0) {
-        if (setup && setup->load && !LoadSetup(*setup, hooks)) {
-            selected = false;
-        } else if (Switch(profile, hooks) && !pending && hooks.profileSelected) {
-            hooks.profileSelected(profile);
-        }
+    const Status switched = SetCurrentProfile(plan.profile);
+    outcome.selected = switched.ok();
+    // A failed write leaves the profile to be asked again; one the keyboard could not keep
+    // is said.
+    if (!switched && !switched.error().languageKey.empty()) {
+        outcome.tell = switched.error();
     }
-    RefreshView(hooks);
-    return selected;
+    return outcome;
 }
 
 }  // namespace q804::session

@@ -286,12 +286,11 @@ TEST(SessionStateFile, AKeyboardThatCannotKeepItsMemoryFailsTheWrite) {
     ASSERT_TRUE(session.SetEntry(0, KeySlotOfCode(kKeyA), {.type = 1}));
     expectNotKept(session.Apply(false), "apply");
     expectNotKept(session.WriteReportRate(0, 2), "report rate");
-    // The profile switch of the window says so too.
-    std::vector<std::string> said;
-    ProfileSwitchHooks hooks;
-    hooks.showError = [&](const Error& error) { said.push_back(error.languageKey); };
-    EXPECT_TRUE(session.SelectProfile(0, hooks));
-    EXPECT_EQ(said, std::vector<std::string>{"KEYBOARD_MEMORY_NOT_KEPT"});
+    // The profile switch says so too, for the window to tell.
+    const ProfileSwitchOutcome switched = session.CommitProfileSwitch({.profile = 0, .setup = {}});
+    EXPECT_FALSE(switched.selected);  // not kept: not the keyboard's profile
+    ASSERT_TRUE(switched.tell);
+    EXPECT_EQ(switched.tell->languageKey, "KEYBOARD_MEMORY_NOT_KEPT");
     session.Close();
 }
 
@@ -325,48 +324,45 @@ TEST(SessionFolders, WithoutAFolderOfTheUsersOwnNoFileIsWritten) {
     session.Close();
 }
 
-TEST_F(Session, ProfileSwitchRules) {
-    bool editorOpen = false;
-    bool pending = false;
-    int asked = 0;
-    int refreshed = 0;
-    std::vector<std::string> shown;
-    const ProfileSwitchHooks hooks{
-        .editorOpen = [&] { return editorOpen; },
-        .changesPending = [&] { return pending; },
-        .askYesNo =
-            [&](std::string_view key) {
-                EXPECT_EQ(key, "PROFILE_SELECT_PROMPT");
-                ++asked;
-                return false;
-            },
-        .applyNow = [] { return true; },
-        .discardPending = [&] { pending = false; },
-        .profileSelected = {},
-        .refreshView = [&] { ++refreshed; },
-        .showMessage = [&](std::string_view key) { shown.emplace_back(key); },
-        .showError = [&](const Error& error) { shown.push_back(error.languageKey); },
+TEST_F(Session, ProfileSwitchPlans) {
+    const auto planOf = [&](int profile) {
+        Result<ProfileSwitchPlan> plan = keyboard().PlanProfileSwitch(profile);
+        EXPECT_TRUE(plan) << profile;
+        return plan ? plan.value() : ProfileSwitchPlan{};
     };
-    EXPECT_TRUE(keyboard().SelectProfile(3, hooks));  // 3 and above select the first profile
+    EXPECT_EQ(planOf(3).profile, 0);  // 3 and above select the first profile
+    EXPECT_EQ(planOf(-1).profile, -1);
+    EXPECT_FALSE(planOf(1).setup);  // no profile list: the keyboard's profiles alone
+
+    ASSERT_TRUE(keyboard().CommitProfileSwitch(planOf(3)).selected);
     EXPECT_EQ(Memory().CurrentProfile(), 0);
-    EXPECT_TRUE(keyboard().SelectProfile(2, hooks));
+    ASSERT_TRUE(keyboard().CommitProfileSwitch(planOf(2)).selected);
     EXPECT_EQ(Memory().CurrentProfile(), 2);
-    EXPECT_TRUE(keyboard().SelectProfile(-1, hooks));  // selects nothing, still refreshes
+    const ProfileSwitchOutcome none = keyboard().CommitProfileSwitch(planOf(-1));
+    EXPECT_TRUE(none.selected);  // selects nothing, changes nothing
+    EXPECT_FALSE(none.tell);
     EXPECT_EQ(Memory().CurrentProfile(), 2);
-    EXPECT_EQ(refreshed, 3);
 
-    editorOpen = true;
-    EXPECT_FALSE(keyboard().SelectProfile(1, hooks));
-    EXPECT_EQ(shown, std::vector<std::string>{"PROFILE_SEELCT_PROMPT2"});
-    editorOpen = false;
+    // With a profile list, a row's own file brings its setup, and the file the keyboard's
+    // setup came from takes it back first.
+    const std::filesystem::path game = rig.dir / "Game.fwc";
+    const std::filesystem::path work = rig.dir / "Work.fwc";
+    ASSERT_TRUE(keyboard().Backup(game));
+    const std::vector<std::filesystem::path> rows{keyboard().WorkingFile(), game, work};
+    ASSERT_TRUE(model::WriteProfileRows(rig.settings, rows));
+    ASSERT_TRUE(model::WriteLoadedProfileFile(rig.settings, work));
+    const ProfileSwitchPlan toGame = planOf(1);
+    ASSERT_TRUE(toGame.setup);
+    EXPECT_EQ(toGame.setup->file, game);
+    EXPECT_TRUE(toGame.setup->load);
+    EXPECT_EQ(toGame.setup->keep, std::optional<std::filesystem::path>(work));
+    EXPECT_TRUE(toGame.Long());
+    EXPECT_FALSE(planOf(0).setup);  // the working file's row
 
-    // Unapplied edits and "No": the edits are dropped for the working file, then switched.
-    Set(0, kKeyA, {.type = 1});
-    pending = true;
-    EXPECT_TRUE(keyboard().SelectProfile(1, hooks));
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(At(0, kKeyA), AssignmentEntry{});
-    EXPECT_EQ(Memory().CurrentProfile(), 1);
+    // A row whose file went away is refused before anything is asked or changed.
+    Result<ProfileSwitchPlan> gone = keyboard().PlanProfileSwitch(2);
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error().languageKey, "PROFILE_FILE_MISSING");
 }
 
 // A profile file of its own brings its setup: the keyboard's setup goes back into the file
@@ -375,22 +371,6 @@ class SetupSwitch : public Session {
   protected:
     void SetUp() override {
         Session::SetUp();
-        hooks.changesPending = [this] { return pending; };
-        hooks.askYesNo = [this](std::string_view) {
-            ++asked;
-            return false;
-        };
-        hooks.discardPending = [this] { pending = false; };
-        hooks.showError = [this](const Error& error) { shown.push_back(error.languageKey); };
-        hooks.setupOf = [this](int profile) -> std::optional<model::SetupChange> {
-            if (profile != 1) {
-                return std::nullopt;
-            }
-            return model::SetupChange{game, true, work};
-        };
-        hooks.setupLoaded = [this](const std::filesystem::path& file, const Status& uploaded) {
-            loaded.push_back(file.filename().string() + (uploaded ? "" : " (not uploaded)"));
-        };
         // Work: the keyboard's setup now. Game: key A of profile 2 sends B.
         ASSERT_TRUE(keyboard().Backup(work));
         Set(1, kKeyA, {.type = 1, .value = 0x30});
@@ -398,11 +378,26 @@ class SetupSwitch : public Session {
         ASSERT_TRUE(keyboard().DiscardEdits());
     }
 
+    // Profile 2, whose row names Game's file.
+    ProfileSwitchPlan ToGame(bool load = true) {
+        return {.profile = 1, .setup = model::SetupChange{game, load, keep}};
+    }
+    // Commits, noting what the window would be told and which setups the store took.
+    bool Commit(const ProfileSwitchPlan& plan) {
+        const ProfileSwitchOutcome outcome = keyboard().CommitProfileSwitch(plan);
+        if (outcome.tell) {
+            shown.push_back(outcome.tell->languageKey);
+        }
+        if (outcome.setupLoaded) {
+            loaded.push_back(plan.setup->file.filename().string() +
+                             (outcome.uploaded ? "" : " (not uploaded)"));
+        }
+        return outcome.selected;
+    }
+
     std::filesystem::path work = rig.dir / "Work.fwc";
     std::filesystem::path game = rig.dir / "Game.fwc";
-    ProfileSwitchHooks hooks;
-    bool pending = false;
-    int asked = 0;
+    std::optional<std::filesystem::path> keep = work;
     std::vector<std::string> shown;
     std::vector<std::string> loaded;
 };
@@ -410,7 +405,7 @@ class SetupSwitch : public Session {
 TEST_F(SetupSwitch, KeepsTheOutgoingSetupThenUploadsTheNewOneAndSwitches) {
     Set(0, kF1, {.type = 2});  // applied while Work was the setup
     ASSERT_TRUE(keyboard().Apply(false));
-    EXPECT_TRUE(keyboard().SelectProfile(1, hooks));
+    EXPECT_TRUE(Commit(ToGame()));
     EXPECT_EQ(loaded, std::vector<std::string>{"Game.fwc"});
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(Memory().CurrentProfile(), 1);
@@ -426,17 +421,17 @@ TEST_F(SetupSwitch, KeepsTheOutgoingSetupThenUploadsTheNewOneAndSwitches) {
 }
 
 TEST_F(SetupSwitch, NotesTheFileItLoadedSoThatTheNextSwitchKeepsItsSetupThere) {
-    EXPECT_TRUE(keyboard().SelectProfile(1, hooks));
+    EXPECT_TRUE(Commit(ToGame()));
     const PerUserPaths perUser =
         testing::SimulatedSessionOptions(rig.dir, rig.dir / "unused.state").perUser;
     EXPECT_EQ(model::ReadProfileListing(rig.settings, perUser).loaded, game);
 }
 
 TEST_F(SetupSwitch, ASetupOfNoListedFileIsKeptBeforeAFilesSetupReplacesIt) {
-    hooks.setupOf = [this](int) { return model::SetupChange{game, true, std::nullopt}; };
+    keep.reset();
     Set(0, kF1, {.type = 2});
     ASSERT_TRUE(keyboard().Apply(false));
-    EXPECT_TRUE(keyboard().SelectProfile(1, hooks));
+    EXPECT_TRUE(Commit(ToGame()));
     EXPECT_EQ(At(0, kF1), AssignmentEntry{});  // Game's setup now
 
     ASSERT_EQ(rig.notices.size(), 1u);
@@ -449,7 +444,7 @@ TEST_F(SetupSwitch, ASetupOfNoListedFileIsKeptBeforeAFilesSetupReplacesIt) {
     EXPECT_EQ(before.EntryAt(0, KeySlotOfCode(kF1)).type, 2);
 }
 
-TEST_F(SetupSwitch, AFileThatWentBadIsRefusedBeforeAnythingIsAskedOrChanged) {
+TEST_F(SetupSwitch, AFileThatWentBadAfterThePlanChangesNothing) {
     const struct {
         const char* what;
         std::function<void()> spoil;
@@ -467,15 +462,12 @@ TEST_F(SetupSwitch, AFileThatWentBadIsRefusedBeforeAnythingIsAskedOrChanged) {
         c.spoil();
         shown.clear();
         Set(0, kKeyD, {.type = 2});  // an edit not applied yet
-        pending = true;
         const std::vector<std::uint8_t> store(working().image()->bytes().begin(),
                                               working().image()->bytes().end());
         const auto memory = Memory();
         const std::string workBefore = testing::ReadText(work);
-        EXPECT_FALSE(keyboard().SelectProfile(1, hooks));
+        EXPECT_FALSE(Commit(ToGame()));  // planned while the file was good
         EXPECT_EQ(shown, std::vector<std::string>{c.message});
-        EXPECT_EQ(asked, 0);
-        EXPECT_TRUE(pending);
         EXPECT_TRUE(std::ranges::equal(working().image()->bytes(), store));
         EXPECT_EQ(Memory(), memory);
         EXPECT_EQ(testing::ReadText(work), workBefore);
@@ -485,27 +477,27 @@ TEST_F(SetupSwitch, AFileThatWentBadIsRefusedBeforeAnythingIsAskedOrChanged) {
 
 TEST_F(SetupSwitch, AKeepFileThatIsNoProfileFileAnyMoreIsLeftAlone) {
     rig.dir.Write("Work.fwc", "the user put something else here");
-    EXPECT_TRUE(keyboard().SelectProfile(1, hooks));
+    EXPECT_TRUE(Commit(ToGame()));
     EXPECT_EQ(testing::ReadText(work), "the user put something else here");
     EXPECT_EQ(Memory().CurrentProfile(), 1);
 }
 
 TEST_F(SetupSwitch, TheFileTheKeyboardHoldsIsCheckedButNotLoadedAgain) {
-    hooks.setupOf = [this](int) { return model::SetupChange{game, false, std::nullopt}; };
+    keep.reset();
     const auto tables = Memory().keyTables;
-    EXPECT_TRUE(keyboard().SelectProfile(1, hooks));
+    EXPECT_TRUE(Commit(ToGame(false)));
     EXPECT_TRUE(loaded.empty());
     EXPECT_EQ(Memory().keyTables, tables);
     EXPECT_EQ(Memory().CurrentProfile(), 1);
     std::filesystem::remove(game);
-    EXPECT_FALSE(keyboard().SelectProfile(2, hooks));
+    EXPECT_FALSE(Commit({.profile = 2, .setup = model::SetupChange{game, false, std::nullopt}}));
     EXPECT_EQ(shown, std::vector<std::string>{"PROFILE_FILE_MISSING"});
     EXPECT_EQ(Memory().CurrentProfile(), 1);
 }
 
 TEST_F(SetupSwitch, AnUploadThatFailsLeavesTheProfileAndSaysSo) {
     rig.keyboard->UnplugAfter(3);
-    EXPECT_FALSE(keyboard().SelectProfile(1, hooks));
+    EXPECT_FALSE(Commit(ToGame()));
     EXPECT_EQ(loaded, std::vector<std::string>{"Game.fwc (not uploaded)"});
     ASSERT_EQ(shown.size(), 1u);
     rig.keyboard->Plug();

@@ -212,7 +212,8 @@ class CQuorvaneDlg : public CBaseDialog {
     void FinishJob(int result);
     void SetApplyEnabled(bool enabled);
     void RebuildProfileMenu();
-    // False when the switch was refused.
+    // The profile switch: planned by the session, the window's questions, then committed.
+    // False when the switch was refused or failed.
     bool SelectProfile(int profile);
     // The profile manager and the profile menu's rows.
     void CreateProfileManager();
@@ -281,6 +282,8 @@ class CQuorvaneDlg : public CBaseDialog {
     QString link_;
 
     bool applyPending_ = false;
+    // The question a profile switch asks about unapplied edits is on screen.
+    bool switchQuestionOpen_ = false;
     // Counts the changes to the working store; an Apply clears "pending" only when no change
     // came while it ran.
     std::uint64_t changeCount_ = 0;

@@ -109,47 +109,68 @@ void CQuorvaneDlg::RebuildProfileMenu() {
 }
 
 bool CQuorvaneDlg::SelectProfile(int profile) {
-    session::ProfileSwitchHooks hooks;
-    hooks.editorOpen = [this] { return EditorOpen(); };
-    hooks.changesPending = [this] {
-        return applyPending_ || (profiles_ != nullptr && profiles_->IsChanged());
-    };
-    hooks.askYesNo = [this](std::string_view key) {
-        return prompter_->YesNo(Q(context_.Text(key)));
-    };
-    hooks.applyNow = [this] { return ApplySync(); };
-    hooks.discardPending = [this] {
-        applyPending_ = false;
-        ++changeCount_;
-        SetApplyEnabled(false);
-    };
-    hooks.profileSelected = [this](int selected) {
-        if (profiles_ != nullptr && profiles_->OpenCount() > 0) {
-            profiles_->MarkActiveRow(selected);
-        }
-    };
-    hooks.refreshView = [this] {
+    session::KeyboardSession& keyboard = context_.session();
+    auto refreshView = [this] {
         keyboard_->UpdateProfileButtons(context_.session().CachedProfile());
         RefreshKeyLooks();
         RebuildProfileMenu();
     };
-    hooks.showMessage = [this](std::string_view key) { ShowText(key); };
-    hooks.showError = [this](const Error& error) { ShowError(error); };
-    hooks.setupOf = [this](int row) {
-        return model::SetupChangeFor(
-            model::ReadProfileListing(context_.appProfile, context_.perUser),
-            context_.session().WorkingFile(), row);
-    };
-    hooks.runLong = [this](const std::function<Status()>& work) { return RunJobAndWait(work); };
-    hooks.setupLoaded = [this](const std::filesystem::path& file, const Status& uploaded) {
-        Log("profile file " + file.string() + (uploaded ? " loaded" : " loaded, upload failed"));
-        RefreshKeyLooks();
+    if (EditorOpen()) {
+        ShowText("PROFILE_SEELCT_PROMPT2");
+        return false;
+    }
+    const Result<session::ProfileSwitchPlan> planned = keyboard.PlanProfileSwitch(profile);
+    if (!planned) {
+        ShowError(planned.error());
+        refreshView();
+        return false;
+    }
+    const session::ProfileSwitchPlan& plan = planned.value();
+    // With changes pending the profile manager's row is left as it is: its own changes stay.
+    const bool pending = applyPending_ || (profiles_ != nullptr && profiles_->IsChanged());
+    // A second switch arriving while the question is on screen goes straight through.
+    if (pending && !switchQuestionOpen_) {
+        switchQuestionOpen_ = true;
+        const bool apply = prompter_->YesNo(Q(context_.Text("PROFILE_SELECT_PROMPT")));
+        switchQuestionOpen_ = false;
+        if (apply) {
+            (void)ApplySync();  // a failed Apply has said why and stays pending
+        } else {
+            applyPending_ = false;
+            ++changeCount_;
+            SetApplyEnabled(false);
+            (void)keyboard.DiscardEdits();  // without a working file there is nothing to go back to
+        }
+    }
+
+    session::ProfileSwitchOutcome outcome;
+    if (plan.Long()) {
+        auto committed = std::make_shared<session::ProfileSwitchOutcome>();
+        const Status ran = RunJobAndWait([&keyboard, committed, plan] {
+            *committed = keyboard.CommitProfileSwitch(plan);
+            return Status::Ok();
+        });
+        outcome = ran ? *committed : session::ProfileSwitchOutcome{.tell = ran.error()};
+    } else {
+        outcome = keyboard.CommitProfileSwitch(plan);
+    }
+    if (outcome.setupLoaded) {
+        Log("profile file " + plan.setup->file.string() +
+            (outcome.uploaded ? " loaded" : " loaded, upload failed"));
         // A setup the keyboard did not take stays pending, so Apply can retry it.
         ++changeCount_;
-        applyPending_ = !uploaded.ok();
+        applyPending_ = !outcome.uploaded.ok();
         SetApplyEnabled(applyPending_);
-    };
-    return context_.session().SelectProfile(profile, hooks);
+    }
+    if (outcome.tell) {
+        ShowError(*outcome.tell);
+    }
+    if (outcome.selected && plan.profile >= 0 && !pending && profiles_ != nullptr &&
+        profiles_->OpenCount() > 0) {
+        profiles_->MarkActiveRow(plan.profile);
+    }
+    refreshView();
+    return outcome.selected;
 }
 
 void CQuorvaneDlg::SelectProfileRow(int row) {

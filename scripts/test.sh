@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the full build (GUI tests offscreen), then the core
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then the threaded tests
-# under ThreadSanitizer, then every fuzz target for 30 s (Q804_FUZZ_SECONDS overrides). The
+# tests and the window's broken-skin starts again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the threaded tests under ThreadSanitizer, then every fuzz
+# target for 10 s, from the seeds that find regressions (Q804_FUZZ_SECONDS overrides; a
+# longer search is run by hand). The
 # full build's folder is the run command's, so a build made by `scripts/run.sh` is reused. The
 # sanitizer builds use clang, which compiles them in about half the time g++ takes, and make
 # only the test programs they run. Each stage says how long it took (docs/building.md).
@@ -23,10 +25,11 @@ cmake --build build -j "$jobs"
 q804_stage "Full build's tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-q804_stage "Core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-CC=clang CXX=clang++ q804_configure build-asan "${sanitized[@]}" -DQ804_SANITIZE=address,undefined
-cmake --build build-asan -j "$jobs" --target q804_tests_core
-ctest --test-dir build-asan -L core --output-on-failure -j "$jobs"
+q804_stage "Core tests and broken-skin starts under AddressSanitizer and UndefinedBehaviorSanitizer"
+CC=clang CXX=clang++ q804_configure build-asan "${sanitized[@]}" -DQ804_BUILD_GUI=ON \
+    -DQ804_SANITIZE=address,undefined
+cmake --build build-asan -j "$jobs" --target q804_tests_core q804_tests_sanitized
+ctest --test-dir build-asan -L 'core|sanitized' --output-on-failure -j "$jobs"
 
 q804_stage "Threaded tests under ThreadSanitizer"
 CC=clang CXX=clang++ q804_configure build-tsan "${sanitized[@]}" -DQ804_SANITIZE=thread
@@ -34,6 +37,6 @@ cmake --build build-tsan -j "$jobs" --target q804_tests_threaded
 ctest --test-dir build-tsan -L threaded --output-on-failure -j "$jobs"
 
 q804_stage "Fuzzing every reader"
-bash scripts/fuzz.sh ${Q804_FUZZ_SECONDS:+"$Q804_FUZZ_SECONDS"}
+bash scripts/fuzz.sh "${Q804_FUZZ_SECONDS:-10}"
 q804_stage ""
 echo "== Every test passed in $SECONDS s"

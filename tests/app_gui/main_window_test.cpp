@@ -38,17 +38,6 @@ void DisableKeyA(WindowRig& rig) {
     testing::ArrangedStore(rig.context->session()).working.SetEntry(0, kKeyASlot, disabled);
 }
 
-bool RunApply(WindowRig& rig) {
-    bool finished = false;
-    bool ok = false;
-    rig.window->Apply([&](bool result) {
-        finished = true;
-        ok = result;
-    });
-    EXPECT_TRUE(rig.WaitFor([&] { return finished; }));
-    return ok;
-}
-
 TEST(MainWindowPresence, NoKeyboardAtStartStaysHiddenAndSaysSoOnOpen) {
     WindowRig rig(RigOptions::Unplugged());
     rig.Init();
@@ -276,7 +265,7 @@ TEST(MainWindowApply, NothingPendingWritesNothing) {
     const std::string before = ReadText(workingFile);
     const std::size_t requests = rig.keyboard->RequestCount();
     EXPECT_FALSE(rig.window->ApplyPending());
-    EXPECT_TRUE(RunApply(rig));
+    EXPECT_TRUE(rig.ApplyAndWait());
     EXPECT_EQ(rig.keyboard->RequestCount(), requests);
     EXPECT_EQ(ReadText(workingFile), before);
 }
@@ -290,7 +279,7 @@ TEST(MainWindowApply, ChangeReachesTheWorkingFileAndTheKeyboard) {
     rig.window->MarkChanged();
     EXPECT_TRUE(rig.window->Button(Dlg::kIdApply)->isEnabled());
 
-    EXPECT_TRUE(RunApply(rig));
+    EXPECT_TRUE(rig.ApplyAndWait());
     EXPECT_FALSE(rig.window->ApplyPending());
     EXPECT_FALSE(rig.window->Button(Dlg::kIdApply)->isEnabled());
     auto file = model::ReadStoreFile(model::ProfileFilePath(rig.context->perUser, 0));
@@ -330,7 +319,7 @@ TEST(MainWindowApply, AChangeMadeWhileApplyRunsStaysPending) {
     EXPECT_TRUE(rig.window->Button(Dlg::kIdApply)->isEnabled());
 
     // The next Apply takes it to the working file and the keyboard.
-    EXPECT_TRUE(RunApply(rig));
+    EXPECT_TRUE(rig.ApplyAndWait());
     EXPECT_FALSE(rig.window->ApplyPending());
     auto file = model::ReadStoreFile(rig.context->session().WorkingFile());
     ASSERT_TRUE(file);
@@ -345,7 +334,7 @@ TEST(MainWindowApply, UnplugMidwayKeepsApplyAndTheFilesSound) {
     DisableKeyA(rig);
     rig.window->MarkChanged();
     rig.keyboard->UnplugAfter(2);
-    EXPECT_FALSE(RunApply(rig));
+    EXPECT_FALSE(rig.ApplyAndWait());
     EXPECT_TRUE(rig.window->ApplyPending());
     EXPECT_TRUE(rig.window->Button(Dlg::kIdApply)->isEnabled());
     EXPECT_FALSE(rig.window->Busy());

@@ -359,16 +359,6 @@ void DisableKey(WindowRig& rig, int profile, int slot) {
     testing::ArrangedStore(rig.context->session()).working.SetEntry(profile, slot, disabled);
 }
 
-bool RunApply(WindowRig& rig) {
-    bool finished = false;
-    bool ok = false;
-    rig.window->Apply([&](bool result) {
-        finished = true;
-        ok = result;
-    });
-    return rig.WaitFor([&] { return finished; }) && ok;
-}
-
 // A new user keeps three setups as files, "Work", "Game" and "Stream", and switches between
 // them from the profile menu; each lands on the keyboard as it was left.
 TEST_F(ProfileManager, ThreeNamedSetupsSwitchedFromTheProfileMenuEachLandOnTheKeyboard) {
@@ -412,7 +402,7 @@ TEST_F(ProfileManager, ThreeNamedSetupsSwitchedFromTheProfileMenuEachLandOnTheKe
         ASSERT_EQ(KeyboardProfile(), setup);
         DisableKey(rig, setup, keySlots[setup]);
         rig.window->MarkChanged();
-        ASSERT_TRUE(RunApply(rig));
+        ASSERT_TRUE(rig.ApplyAndWait());
         landed.push_back(rig.keyboard->Memory());
     }
     for (int setup : {0, 2, 1, 0, 1, 2}) {

@@ -186,6 +186,18 @@ bool WindowRig::WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+bool WindowRig::ApplyAndWait() {
+    bool finished = false;
+    bool ok = false;
+    window->Apply([&](bool result) {
+        finished = true;
+        ok = result;
+    });
+    const bool done = WaitFor([&] { return finished; });
+    EXPECT_TRUE(done) << "Apply did not finish";
+    return done && ok;
+}
+
 bool WindowRig::WaitReady(int timeoutMs) {
     return WaitFor(
         [this] {

@@ -118,6 +118,8 @@ class WindowRig {
     // The window finished its start: icon shown and the presence handler's first run done.
     bool WaitReady(int timeoutMs = 10000);
     bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
+    // The main window's Apply, waited for: true when it finished and succeeded.
+    bool ApplyAndWait();
     QString Text(const char* key) { return QString::fromStdString(context->Text(key)); }
 
     TempDir dir;

@@ -261,10 +261,10 @@ void LightingPanel::Connect() {
                                                        {kIdBrightnessDown, kIdBrightness},
                                                        {kIdSpeedUp, kIdSpeed},
                                                        {kIdSpeedDown, kIdSpeed}}};
-    for (auto [picture, sliderId] : steps) {
+    for (const auto& [picture, target] : steps) {
         const int step = picture == kIdBrightnessUp || picture == kIdSpeedUp ? 1 : -1;
         Static(picture).SetClickable(true);
-        connect(&Static(picture), &ColorStatic::clicked, this, [this, sliderId, step] {
+        connect(&Static(picture), &ColorStatic::clicked, this, [this, sliderId = target, step] {
             CBitmapSlider& slider = Slider(sliderId);
             const int position =
                 std::clamp(slider.Position() + step, slider.Minimum(), slider.Maximum());

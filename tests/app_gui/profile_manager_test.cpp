@@ -101,6 +101,34 @@ class ProfileManager : public ::testing::Test {
     fs::path working = model::ProfileFilePath(rig.context->perUser, 0);
 };
 
+// A file listed for the keyboard's current profile whose setup was never loaded is not the
+// active one: neither the menu nor the manager marks it until it is chosen.
+TEST_F(ProfileManager, OnlyARowWhoseSetupTheKeyboardHoldsIsMarkedActive) {
+    const fs::path game = setups / "Game.fwc";
+    ASSERT_TRUE(rig.context->session().Backup(game));
+    const std::vector<fs::path> rows{working, game, working};
+    ASSERT_TRUE(model::WriteProfileRows(rig.context->appProfile, rows));
+    ASSERT_TRUE(rig.context->session().SetCurrentProfile(1));
+    auto checked = [&](int row) {
+        rig.window->Button(Dlg::kIdDynamicMenu)->click();
+        QAction* item =
+            FindMenuCommand(rig.window->ProfileMenu(), Dlg::kCmdDefaultProfile + 1 + row);
+        rig.window->ProfileMenu().hide();
+        return item != nullptr && item->isChecked();
+    };
+    EXPECT_FALSE(checked(1));
+    EXPECT_TRUE(checked(-1));  // the keyboard's own setup
+    Open();
+    EXPECT_EQ(List().GetFirstCheckedItem(), -1);
+    Click(Manager::kIdCancel);
+
+    ChooseFromMenu(1);  // Game's setup goes to the keyboard
+    EXPECT_EQ(KeyboardProfile(), 1);
+    EXPECT_TRUE(checked(1));
+    Open();
+    EXPECT_EQ(List().GetFirstCheckedItem(), 1);
+}
+
 class ProfileManagerWithoutKeyboard : public ProfileManager {
   protected:
     ProfileManagerWithoutKeyboard() : ProfileManager(RigOptions::Unplugged()) {}

@@ -88,7 +88,9 @@ void CQuorvaneDlg::RebuildProfileMenu() {
         QAction* item = AddMenuCommand(profileMenu_, kCmdDefaultProfile + 1 + row, text);
         // Rows past the keyboard's three profiles are listed but stand for none.
         item->setEnabled(usable && IsProfileIndex(row));
-        if (row == current) {
+        // Only the row whose file the keyboard's setup came from: a file listed for the
+        // current profile but never loaded stands for a setup the keyboard does not hold.
+        if (model::ProfileRowActive(listing, row, current, working)) {
             checkedId = kCmdDefaultProfile + 1 + row;
         }
     }

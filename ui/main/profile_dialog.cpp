@@ -201,7 +201,10 @@ void CQuorvane_DlgProfile::FillProfileList(bool /*initial*/) {
     const int current =
         services_.context.keyboardOpen() ? services_.context.session().CachedProfile() : -1;
     confirmedCheck_ = -1;
-    if (IsProfileIndex(current) && current < list_->GetItemCount()) {
+    // Checking the row of a file whose setup the keyboard does not hold loads it.
+    if (IsProfileIndex(current) && current < list_->GetItemCount() &&
+        model::ProfileRowActive(listing, current, current,
+                                services_.context.session().WorkingFile())) {
         list_->SetItemChecked(current, true);
         confirmedCheck_ = current;
     }

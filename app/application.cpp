@@ -36,6 +36,23 @@ void Warn(const std::string& text) {
 
 // The companion daemon is outside the configurator: started when it is there, its outcome
 // not examined.
+// How long a hidden start waits for a notification area: about what a slow login takes to
+// bring its panel up. Q804_TRAY_GRACE_SECONDS (0-600) changes it, for the desktop tests and
+// for a login slower still.
+std::chrono::milliseconds TrayGrace() {
+    constexpr std::chrono::seconds kDefault{30};
+    const char* text = std::getenv("Q804_TRAY_GRACE_SECONDS");
+    if (text == nullptr || *text == '\0') {
+        return kDefault;
+    }
+    char* end = nullptr;
+    const long seconds = std::strtol(text, &end, 10);
+    if (*end != '\0' || seconds < 0 || seconds > 600) {
+        return kDefault;
+    }
+    return std::chrono::seconds(seconds);
+}
+
 void StartCompanionDaemon(const std::filesystem::path& daemon) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(daemon, ec) && ::access(daemon.c_str(), X_OK) == 0) {
@@ -98,6 +115,9 @@ int CQuorvaneApp::Run(int argc, char** argv) {
 
     InstanceServer* serverRef = nullptr;
     MainWindowOptions windowOptions;
+    if (options.start) {
+        windowOptions.trayGrace = TrayGrace();
+    }
     windowOptions.hooks.endProcess = [&serverRef, &context](int code) {
         if (serverRef != nullptr) {
             serverRef->Close();  // the next start needs no stale-socket recovery

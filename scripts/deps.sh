@@ -8,14 +8,17 @@
 Q804_RUN_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-wayland
     libhidapi-dev libudev-dev libx11-dev
     usb.ids linux-libc-dev
 )
-# What the tests need besides: virtual X displays with a notification area for the desktop
-# tests, clang for the sanitizer and fuzzer builds, the packaging tools.
+# What the tests need besides: virtual X displays with a notification area of each kind for
+# the desktop tests (XEmbed: trayer; StatusNotifierItem: a watcher and a standalone host on a
+# session bus), a headless Wayland compositor, clang for the sanitizer and fuzzer builds, the
+# packaging tools.
 Q804_TEST_PACKAGES=(
-    xvfb xauth xdotool trayer
+    xvfb xauth xdotool trayer dbus haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
+    weston
     clang libclang-rt-14-dev
     dpkg-dev desktop-file-utils
 )

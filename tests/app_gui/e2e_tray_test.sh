@@ -91,12 +91,13 @@ wait_for log_has_at_least "message 5350 4F50454E" $((opens + 1)) ||
 timeout 30 "$program" /kill
 wait "$third"
 
-# 7. Without a notification area (the panel is gone) the window shows at start, the user is
-#    told why once, and Cancel minimises it instead of hiding it where nothing could reach it.
+# 7. Without a notification area (the panel is gone) the window shows at start once the
+#    wait for an area is over (1 s here, not a login's 30 s), the user is told why once, and
+#    Cancel minimises it instead of hiding it where nothing could reach it.
 kill "$tray_panel"
 wait "$tray_panel" 2>/dev/null
 sleep 0.5
-"$program" /Start --simulate >"$work/no-tray.out" 2>&1 &
+Q804_TRAY_GRACE_SECONDS=1 "$program" /Start --simulate >"$work/no-tray.out" 2>&1 &
 lonely=$!
 wait_for log_has_at_least "tray-missing" 1 || fail "no start noticed the missing notification area"
 wait_for log_has_at_least "message-box MAIN_NO_TRAY_NOTICE" 1 || fail "the user was not told"

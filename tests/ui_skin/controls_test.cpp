@@ -392,9 +392,8 @@ TEST(TrayIcon, AClickOrADoubleClickRunsTheFirstItemOnce) {
     });
     std::vector<int> commands;
     tray.SetCommandHandler([&commands](int id) { commands.push_back(id); });
-    // The offscreen test platform has no notification area: the icon is not shown and the
-    // owner must keep its window on screen.
-    EXPECT_EQ(tray.Create(QIcon(), QStringLiteral("Q804")), CTrayIcon::NotificationAreaAvailable());
+    // The owner makes the icon only where a notification area is; the menu is ready then.
+    (void)tray.Create(QIcon(), QStringLiteral("Q804"));
     EXPECT_EQ(DefaultMenuCommand(tray.Menu()), 32771);
     // A host that sends only double clicks, one that sends only clicks, and one that sends a
     // click and then the double click: each opens once.
@@ -406,9 +405,13 @@ TEST(TrayIcon, AClickOrADoubleClickRunsTheFirstItemOnce) {
     EXPECT_EQ(commands, (std::vector<int>{32771, 32771})) << "the click ran it already";
     tray.HandleActivation(QSystemTrayIcon::MiddleClick);
     EXPECT_EQ(commands.size(), 2);
-    int before = builds;
+    // Brought up to date before each opening, in the current language, with the same items:
+    // hosts that name items by the ids they read before find them again.
+    const QList<QAction*> items = tray.Menu().actions();
+    const int before = builds;
     tray.BuildMenu();
-    EXPECT_EQ(builds, before + 1) << "the menu is built afresh, in the current language";
+    EXPECT_EQ(tray.Menu().actions(), items);
+    EXPECT_EQ(tray.Menu().actions().front()->text(), QStringLiteral("Open %1").arg(before + 1));
     EXPECT_EQ(tray.Menu().actions().size(), 3);
 }
 

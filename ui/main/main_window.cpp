@@ -101,6 +101,12 @@ CQuorvaneDlg::CQuorvaneDlg(ApplicationContext& context, PaintHookRegistry& paint
     });
     connect(trayPolicy_.get(), &TrayPolicy::usableChanged, this,
             &CQuorvaneDlg::OnTrayUsableChanged);
+    trayGraceTimer_.setSingleShot(true);
+    connect(&trayGraceTimer_, &QTimer::timeout, this, [this] {
+        if (!quitDone_ && !trayPolicy_->TrayUsable()) {
+            ShowWithoutTray();
+        }
+    });
 }
 
 CQuorvaneDlg::~CQuorvaneDlg() {
@@ -299,14 +305,22 @@ void CQuorvaneDlg::OnInitDone() {
     if (shown) {
         Log("tray 128");
         HideWindow();
+    } else if (options_.trayGrace.count() > 0) {
+        // The icon comes with the area (the policy's look makes it); the window stays hidden.
+        Log("tray-waiting");
+        trayGraceTimer_.start(options_.trayGrace);
     } else {
-        // Without a notification area a hidden window could never be reached again.
-        context_.log.Warn("the desktop has no notification area; the window stays open");
-        Log("tray-missing");
-        showNormal();
-        Log("shown");
-        TellWhyNoTray();
+        ShowWithoutTray();
     }
+}
+
+void CQuorvaneDlg::ShowWithoutTray() {
+    // Without a notification area a hidden window could never be reached again.
+    context_.log.Warn("the desktop has no notification area; the window stays open");
+    Log("tray-missing");
+    showNormal();
+    Log("shown");
+    TellWhyNoTray();
 }
 
 void CQuorvaneDlg::OnTrayUsableChanged(bool usable) {
@@ -315,6 +329,18 @@ void CQuorvaneDlg::OnTrayUsableChanged(bool usable) {
     }
     if (usable) {
         Log("tray-back");
+        if (trayGraceTimer_.isActive()) {
+            trayGraceTimer_.stop();  // the area came in time: the start stays hidden
+            Log("tray " + std::to_string(context_.shell.trayIconId.load()));
+        }
+        if (trayNoticeOpen_) {
+            // What it said is no longer true; it may be said again should the area go.
+            Log("notice-withdrawn");
+            trayPolicy_->ForgetNotice();
+            if (QWidget* notice = QApplication::activeModalWidget(); notice != nullptr) {
+                notice->close();
+            }
+        }
         return;  // the window stays where it is; the next OK or Cancel hides it again
     }
     context_.log.Warn("the notification area went away; the window minimises instead of hiding");
@@ -333,7 +359,17 @@ void CQuorvaneDlg::TellWhyNoTray() {
     }
     // After the window's own start is through, so the notice never holds up a message.
     QMetaObject::invokeMethod(
-        this, [this] { ShowText("MAIN_NO_TRAY_NOTICE"); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (trayPolicy_->TrayUsable()) {
+                trayPolicy_->ForgetNotice();  // the area came meanwhile: nothing to say
+                return;
+            }
+            trayNoticeOpen_ = true;
+            ShowText("MAIN_NO_TRAY_NOTICE");
+            trayNoticeOpen_ = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void CQuorvaneDlg::SetTrayIcon(int iconId) {

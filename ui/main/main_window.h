@@ -63,6 +63,10 @@ struct MainWindowOptions {
     // How often the window looks whether the notification area came or went; 0: only when
     // TrayRules().Check() is called.
     std::chrono::milliseconds trayWatchPeriod{std::chrono::seconds(2)};
+    // A start that stays hidden (/Start, at login) with no notification area yet waits this
+    // long for one, quietly, before it shows the window and says why; 0 shows it at once.
+    // At login the panel often starts after the programs of the autostart.
+    std::chrono::milliseconds trayGrace{0};
     MainWindowHooks hooks;
     PresenceTiming presenceTiming;
     // The computer's Caps, Num and Scroll Lock states for the lamps; the desktop's when null.
@@ -249,6 +253,8 @@ class CQuorvaneDlg : public CBaseDialog {
     void OnTrayUsableChanged(bool usable);
     // Says once per user why the window stays out of the notification area.
     void TellWhyNoTray();
+    // No notification area to hide in: the window shows and says why.
+    void ShowWithoutTray();
     bool ApplySync();
     // Releases the device threads and the keyboard; the first half of Quit, also run when
     // the window goes without a Quit.
@@ -291,6 +297,10 @@ class CQuorvaneDlg : public CBaseDialog {
     std::thread job_;
     std::function<void(int)> jobDone_;
     QTimer reloadTimer_;  // 1051
+    // Running while a hidden start waits for a notification area (trayGrace).
+    QTimer trayGraceTimer_;
+    // The notice that there is no notification area is on screen; withdrawn if one comes.
+    bool trayNoticeOpen_ = false;
 };
 
 }  // namespace q804

@@ -19,9 +19,13 @@ class TrayHost {
     virtual bool Create(int iconId, const QString& tooltip) = 0;
     virtual void SetIcon(int iconId) = 0;
     virtual void Remove() = 0;
+    // The icon is shown in the area there is now (not in one that went away since).
     virtual bool IsShown() const = 0;
-    // Whether the desktop has a notification area now (it can come and go while we run).
+    // Whether the desktop has a notification area now (it can come and go while we run), as
+    // of the last look.
     virtual bool AreaAvailable() const = 0;
+    // Looks at the desktop's notification area again.
+    virtual void LookAtArea() {}
     // The menu is built afresh before it shows (so it speaks the current language); chosen
     // items and the double-click report their command ids.
     virtual void SetMenu(CTrayIcon::MenuBuilder builder, CTrayIcon::CommandHandler handler,

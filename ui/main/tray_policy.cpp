@@ -25,6 +25,14 @@ bool TrayPolicy::TakeNotice() {
     return true;
 }
 
+void TrayPolicy::ForgetNotice() {
+    if (Status saved = settings_.WriteAppProfileString(kNoticeSection, kNoticeKey, "0"); !saved) {
+        if (warn_) {
+            warn_("the notification-area notice mark was not taken back: " + saved.error().message);
+        }
+    }
+}
+
 void TrayPolicy::Watch(std::chrono::milliseconds period) {
     watching_ = true;
     lastUsable_ = TrayUsable();
@@ -42,6 +50,7 @@ void TrayPolicy::Check() {
     if (!watching_) {
         return;
     }
+    tray_.LookAtArea();
     if (!tray_.IsShown() && tray_.AreaAvailable() && showIcon_) {
         showIcon_();
     }

@@ -42,6 +42,9 @@ class TrayPolicy : public QObject {
     // area; the mark is written at once, so the notice shows once even if the program ends
     // while it is on screen.
     bool TakeNotice();
+    // The notice turned out untrue (the area came while it was on screen or before it
+    // showed): the mark is taken back, so that a later real case is explained.
+    void ForgetNotice();
 
     // Asked for when the notification area is there and the icon is not (it was missing at
     // start): shows the icon again.

@@ -7,9 +7,10 @@
 // click and never a double click, so a click alone must open the window; where a double
 // click comes as a click and then a double click, the command runs once.
 //
-// Linux desktops do not all have a notification area. Where there is none the icon cannot
-// be shown, and a window that would hide in it must stay on screen instead, or the user
-// could never reach the program again: Create reports whether the icon is shown.
+// Linux desktops do not all have a notification area, and Qt settles at the first icon it
+// makes which kind it speaks: the owner makes the icon (Create) only once an area is there,
+// and makes it again when the area was replaced. The menu keeps its items between openings
+// (only texts and states change), so that hosts that name items by id find them again.
 
 #include <QElapsedTimer>
 #include <QIcon>
@@ -33,12 +34,10 @@ class CTrayIcon : public QObject {
     explicit CTrayIcon(QObject* parent = nullptr);
     ~CTrayIcon() override;
 
-    // Shows the icon; false when the desktop has no notification area (the icon then
-    // stays hidden and the caller keeps its window shown).
+    // Makes the icon (anew when there was one) and shows it; false when Qt could not.
     bool Create(const QIcon& icon, const QString& tooltip);
     void Remove();
     bool IsShown() const;
-    static bool NotificationAreaAvailable();
 
     void SetIcon(const QIcon& icon);
     void SetTooltip(const QString& tooltip);
@@ -47,7 +46,7 @@ class CTrayIcon : public QObject {
     // Called before the menu shows: the window is brought to the front there.
     void SetBeforeMenu(std::function<void()> beforeMenu) { beforeMenu_ = std::move(beforeMenu); }
 
-    // Rebuilds the menu (builder, default item) and returns it.
+    // Brings the menu up to date (builder, default item) and returns it.
     QMenu& BuildMenu();
     QMenu& Menu() { return *menu_; }
     // What the icon does on the desktop's activation of each kind.
@@ -59,7 +58,7 @@ class CTrayIcon : public QObject {
     std::unique_ptr<QMenu> menu_;
     // When the last click ran the default command; invalid before the first.
     QElapsedTimer lastClick_;
-    std::unique_ptr<QSystemTrayIcon> icon_;
+    std::unique_ptr<QSystemTrayIcon> icon_;  // none before the first Create
     MenuBuilder builder_;
     CommandHandler handler_;
     std::function<void()> beforeMenu_;

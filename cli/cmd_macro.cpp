@@ -64,7 +64,8 @@ constexpr std::string_view kMacroHelp =
     "keeps its own. Delays are rounded down to steps of 10 ms and at most 40000; a macro has\n"
     "at most 2000 actions and a name of at most 249 characters; there are at most 100\n"
     "macros. An unknown key, a key the keyboard cannot play, a loop count outside 1-255 or\n"
-    "a malformed line is refused with its line number, and nothing is changed.\n"
+    "a malformed line is refused with the file's name and the line number (exit code 5,\n"
+    "a file that cannot be used), and nothing is changed.\n"
     "\n";
 
 constexpr OptionSpec kListOptions[] = {{"help", false}, {"json", false}};
@@ -137,13 +138,15 @@ class MacroSession {
 };
 
 // A refusal that leaves everything as it was: the language text when it has one, then
-// the detail; a usage error's exit code.
-int Refuse(CliContext& context, std::string_view command, const Error& error) {
+// the detail. A request the macros cannot take is a usage error; a file that cannot be read
+// as a macro is a file error, as a damaged profile file is.
+int Refuse(CliContext& context, std::string_view command, const Error& error,
+           int exitCode = kExitUsage) {
     if (!error.languageKey.empty()) {
         context.PrintMessage(error.languageKey, error.argument);
     }
     context.err() << "q804ctl " << command << ": " << error.message << '\n';
-    return kExitUsage;
+    return exitCode;
 }
 
 int RunMacroList(CliContext& context, std::span<const std::string> args) {
@@ -285,7 +288,8 @@ int RunMacroImport(CliContext& context, std::span<const std::string> args) {
     if (!read) {
         return Refuse(context, "macro import",
                       Error{sourceName + ": " + read.error().message, read.error().code,
-                            read.error().languageKey, read.error().argument});
+                            read.error().languageKey, read.error().argument},
+                      kExitFileError);
     }
     MacroFile& file = read.value();
     const bool named = file.name && !file.name->empty();

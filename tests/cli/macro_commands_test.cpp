@@ -328,7 +328,8 @@ TEST_F(MacroCommands, BadFilesAreRefusedWithTheirLineAndChangeNothing) {
     };
     for (const Case& c : cases) {
         const RunResult refused = Import(c.content);
-        EXPECT_EQ(refused.code, kExitUsage) << c.message;
+        EXPECT_EQ(refused.code, kExitFileError) << c.message;
+        EXPECT_NE(refused.err.find("import.txt: "), std::string::npos) << refused.err;
         EXPECT_NE(refused.err.find(c.message), std::string::npos)
             << "expected: " << c.message << "\ngot: " << refused.err;
         EXPECT_TRUE(refused.out.empty()) << c.message;

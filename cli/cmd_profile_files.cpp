@@ -1,10 +1,5 @@
 // q804ctl backup, restore and show: profile files (*.fwc).
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -166,42 +161,20 @@ void PrintShowJson(CliContext& context, const model::WorkingStore& store) {
 
 enum class FileUse { kRestore, kShow };
 
-// Why a file that exists cannot be read as a profile file: what opening it says (no rights),
-// or what it is instead of a file.
-std::string WhyUnreadable(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::directory) {
-        return "is a folder, not a file";
-    }
-    if (status.type() != std::filesystem::file_type::regular &&
-        status.type() != std::filesystem::file_type::not_found) {
-        return "is not a regular file";
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return std::string("cannot be read: ") + std::strerror(errno);
-    }
-    ::close(fd);
-    return "cannot be opened as a file";
-}
-
-// Prints why a file cannot be used and returns the exit code. Only a restore adds the
-// program's sentence about settings that could not be restored.
+// Prints why a file cannot be used, naming it, and returns the exit code. Only a restore
+// adds the program's sentence about settings that could not be restored.
 int RejectFile(CliContext& context, const std::filesystem::path& path, FileUse use) {
-    const int valid = model::ValidateProfileFile(path, [&](const std::filesystem::path& bad) {
-        context.PrintMessage("PROFILE_FORMAT_ERROR", bad.string());
-    });
-    if (valid == model::kProfileValid) {
+    const model::ProfileFileCheck check =
+        model::ExamineProfileFile(path, [&](const std::filesystem::path& bad) {
+            if (use == FileUse::kRestore) {
+                context.PrintMessage("PROFILE_FORMAT_ERROR", bad.string());
+            }
+        });
+    if (check.result == model::kProfileValid) {
         return kExitOk;
     }
-    if (valid == model::kProfileUnreadable) {
-        context.err() << "q804ctl: '" << path.string() << "' " << WhyUnreadable(path) << '\n';
-    } else if (!std::filesystem::exists(path)) {
-        context.err() << "q804ctl: '" << path.string() << "' does not exist\n";
-    } else if (use == FileUse::kShow) {
-        context.err() << "q804ctl: '" << path.string() << "' is not a profile file\n";
-    }
+    context.err() << "q804ctl: cannot use '" << path.string()
+                  << "' as a profile file: " << check.reason << '\n';
     if (use == FileUse::kRestore) {
         context.PrintMessage("MAIN_PROMPT_INPORT");
     }

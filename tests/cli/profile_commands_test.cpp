@@ -288,15 +288,29 @@ TEST_F(ProfileCommands, ADamagedFileIsRefusedBeforeTheKeyboardIsTouched) {
         << badHeader.err;  // the format message
     const std::string notRestored = "could not be restored";
     EXPECT_NE(badHeader.err.find(notRestored), std::string::npos) << badHeader.err;
-    for (const fs::path& path :
-         {bad, tooShort, home / "fifo.fwc", home / "folder.fwc", home / "missing.fwc"}) {
-        const RunResult restore = Sim({"restore", path.string()});
-        EXPECT_EQ(restore.code, kExitFileError) << path;
+    struct Case {
+        fs::path path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {bad, "its header's checksum is wrong"},
+        {tooShort, "it has 100 bytes, too few for a profile file"},
+        {home / "fifo.fwc", "it is not a regular file"},
+        {home / "folder.fwc", "it is a folder, not a file"},
+        {home / "missing.fwc", "it does not exist"},
+    };
+    for (const Case& c : cases) {
+        // Both name the file and say why it cannot be used.
+        const std::string why =
+            "cannot use '" + c.path.string() + "' as a profile file: " + c.reason;
+        const RunResult restore = Sim({"restore", c.path.string()});
+        EXPECT_EQ(restore.code, kExitFileError) << c.path;
+        EXPECT_NE(restore.err.find(why), std::string::npos) << restore.err;
         EXPECT_NE(restore.err.find(notRestored), std::string::npos) << restore.err;
         // show restores nothing: it says what is wrong with the file and no more.
-        const RunResult show = Run({"show", path.string()});
-        EXPECT_EQ(show.code, kExitFileError) << path;
-        EXPECT_NE(show.err.find(path.string()), std::string::npos) << show.err;
+        const RunResult show = Run({"show", c.path.string()});
+        EXPECT_EQ(show.code, kExitFileError) << c.path;
+        EXPECT_NE(show.err.find(why), std::string::npos) << show.err;
         EXPECT_EQ(show.err.find(notRestored), std::string::npos) << show.err;
     }
     EXPECT_EQ(ReadText(state), stateBefore);
@@ -342,6 +356,7 @@ TEST_F(ProfileCommands, MacroIdsKeysCannotTellApartAreRefusedAsDamage) {
                   std::string::npos)
             << restore.err;
         EXPECT_NE(restore.err.find("could not be restored"), std::string::npos) << restore.err;
+        EXPECT_NE(restore.err.find(" of the file has the id "), std::string::npos) << restore.err;
         const RunResult show = Run({"show", file.string()});
         EXPECT_EQ(show.code, kExitFileError) << file;
     }

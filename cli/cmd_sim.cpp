@@ -200,7 +200,8 @@ void PrintDumpText(std::ostream& out, const sim::KeyboardMemory& memory) {
                static_cast<std::uint8_t>(memory.FirmwareVersion() >> 8),
                static_cast<std::uint8_t>(memory.FirmwareVersion() & 0xFF)})
         << ")\n";
-    out << "Current profile: " << memory.CurrentProfile() << '\n';
+    // Counted 1-3 as people and every other command count them; the JSON keeps the raw 0-2.
+    out << "Current profile: " << memory.CurrentProfile() + 1 << '\n';
     out << "Macro units: " << static_cast<int>(memory.MacroUnits()) << '\n';
     PrintRegion(out, "settings", memory.settings, 0);
     PrintRegion(out, "factory key table", memory.factoryKeyTable, 0);

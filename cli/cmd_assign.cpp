@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "cli/assignment_text.h"
@@ -47,7 +48,9 @@ constexpr std::string_view kApplyHelp =
     "Usage: q804ctl [--simulate[=STATE_FILE]] apply [--all]\n"
     "\n"
     "Writes the working configuration to the keyboard: the current profile and the macros,\n"
-    "or with --all all three profiles.\n"
+    "or with --all all three profiles, and says which profiles were written. When macros\n"
+    "moved in the keyboard's memory, every profile is written, since keys find their\n"
+    "macros by place.\n"
     "\n";
 
 constexpr OptionSpec kHelpOnly[] = {{"help", false}};
@@ -60,6 +63,15 @@ int Upload(CliContext& context, ModelSession& session, bool allProfiles) {
         return session.Fail(applied.error());
     }
     return kExitOk;
+}
+
+// "Profile 2", "Profiles 1, 2, 3".
+std::string WrittenProfiles(const std::vector<int>& profiles) {
+    std::string text = profiles.size() == 1 ? "Profile" : "Profiles";
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        text += (i == 0 ? " " : ", ") + std::to_string(profiles[i] + 1);
+    }
+    return text;
 }
 
 }  // namespace
@@ -157,7 +169,12 @@ int RunApply(CliContext& context, std::span<const std::string> args) {
     if (!session.ok() || !session.LoadWorkingFile()) {
         return session.exitCode();
     }
-    return Upload(context, session, parsed->Has("all"));
+    const int uploaded = Upload(context, session, parsed->Has("all"));
+    if (uploaded == kExitOk) {
+        context.out() << WrittenProfiles(session.keyboard().LastUploadedProfiles())
+                      << " and the macros written to the keyboard\n";
+    }
+    return uploaded;
 }
 
 }  // namespace q804::cli

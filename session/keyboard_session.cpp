@@ -410,6 +410,7 @@ Status KeyboardSession::Upload(bool allProfiles) {
         return sent;
     }
     keyboardMacroIds_ = ids;
+    lastUploadedProfiles_ = std::move(profiles);
     ClearUploadPending(options_.perUser);
     return sent;
 }

@@ -380,6 +380,16 @@ TEST_F(ProfileCommands, ProfileIsPrintedAndSet) {
     EXPECT_EQ(Record(Memory(), 0, 0x030), (model::DeviceKeyRecord{0x02, 0x02, 0x05}));
 }
 
+TEST_F(ProfileCommands, ApplySaysWhichProfilesItWrote) {
+    ASSERT_EQ(Sim({"profile", "2"}).code, kExitOk);
+    const RunResult current = Sim({"apply"});
+    ASSERT_EQ(current.code, kExitOk) << current.err;
+    EXPECT_EQ(current.out, "Profile 2 and the macros written to the keyboard\n");
+    const RunResult all = Sim({"apply", "--all"});
+    ASSERT_EQ(all.code, kExitOk) << all.err;
+    EXPECT_EQ(all.out, "Profiles 1, 2, 3 and the macros written to the keyboard\n");
+}
+
 TEST_F(ProfileCommands, ExtraAndEmptyArgumentsAreNamed) {
     const RunResult show = Run({"show", "good.fwc", "extra"});
     EXPECT_EQ(show.code, kExitUsage);

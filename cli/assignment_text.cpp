@@ -108,7 +108,7 @@ std::string TargetOf(const AssignmentEntry& entry) {
     return "type " + std::to_string(entry.type);
 }
 
-Result<AssignmentEntry> ParseTarget(std::string_view target, int slot) {
+Result<AssignmentEntry> ParseTarget(std::string_view target, int slot, LanguageTables* language) {
     const std::size_t colon = target.find(':');
     const std::string_view kind = target.substr(0, colon);
     const std::string_view rest =
@@ -121,7 +121,8 @@ Result<AssignmentEntry> ParseTarget(std::string_view target, int slot) {
     } else if (SameLetters(target, "stop-macro")) {
         entry = Typed(AssignmentType::kStopMacro);
     } else if (SameLetters(kind, "key")) {
-        const auto code = model::KeyCodeOfName(rest);
+        const auto code = language != nullptr ? model::KeyCodeOfTypedName(rest, *language)
+                                              : model::KeyCodeOfName(rest);
         if (!code || *code >= model::kFirstGKeyCode) {
             return Error{"unknown key '" + std::string(rest) + "' (see 'q804ctl keys')"};
         }

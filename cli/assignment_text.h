@@ -9,6 +9,10 @@
 #include "common/result.h"
 #include "model/store_image.h"
 
+namespace q804 {
+class LanguageTables;
+}
+
 namespace q804::cli {
 
 // "Default", "Disabled", "Key", ... ; "Unknown" for types this program does not know.
@@ -22,7 +26,9 @@ std::string SlotName(int slot);
 std::string TargetOf(const model::AssignmentEntry& entry);
 
 // Parses a target as "assign" takes it. The slot decides the extra word of G keys and
-// turns a key assigned to itself into the default.
-Result<model::AssignmentEntry> ParseTarget(std::string_view target, int slot);
+// turns a key assigned to itself into the default. With the language, key:NAME also takes
+// the key's text in it (see model::KeyCodeOfTypedName).
+Result<model::AssignmentEntry> ParseTarget(std::string_view target, int slot,
+                                           LanguageTables* language = nullptr);
 
 }  // namespace q804::cli

@@ -30,7 +30,8 @@ constexpr std::string_view kAssignHelp =
     "Gives KEY a new meaning in profile N (1-3; default: the keyboard's current profile),\n"
     "saves the working configuration and writes it to the keyboard, as Apply does.\n"
     "\n"
-    "KEY     a key name as 'q804ctl keys' lists it (any letter case), or G1-G18\n"
+    "KEY     a key name as 'q804ctl keys' lists it, English or in the text column\n"
+    "        (any letter case), or G1-G18\n"
     "TARGET  default                  the key's factory function\n"
     "        disabled                 the key does nothing\n"
     "        key:NAME                 another key or modifier\n"
@@ -122,13 +123,13 @@ int RunAssign(CliContext& context, std::span<const std::string> args) {
     if (!ProfileOption(context, "assign", *parsed, profile, exitCode)) {
         return exitCode;
     }
-    const auto key = model::KeyCodeOfName(positional[0]);
+    const auto key = model::KeyCodeOfTypedName(positional[0], context.Language());
     if (!key) {
         return UsageError(context, "assign",
                           "unknown key '" + positional[0] + "' (see 'q804ctl keys')");
     }
     const int slot = model::KeySlotOfCode(*key);
-    auto target = ParseTarget(positional[1], slot);
+    auto target = ParseTarget(positional[1], slot, &context.Language());
     if (!target) {
         return UsageError(context, "assign", target.error().message);
     }

@@ -46,8 +46,8 @@ constexpr std::string_view kPaintHelp =
     "it in the mode's file and the keyboard shows it under the per-key effect. The mode's\n"
     "colours are sent to the keyboard first, so that it shows the mode the file holds.\n"
     "\n"
-    "KEY  a key name as 'q804ctl keys' lists it (any letter case), or Fn. The G keys share\n"
-    "     one colour and cannot be painted.\n"
+    "KEY  a key name as 'q804ctl keys' lists it, English or in the text column (any letter\n"
+    "     case), or Fn. The G keys share one colour and cannot be painted.\n"
     "\n";
 
 struct UserModes {
@@ -129,11 +129,11 @@ int RunColoursMode(CliContext& context, std::span<const std::string> args) {
 // ---- colours paint
 
 // The button of a key that has a colour of its own, or the reason why the name gives none.
-Result<model::KeyButtonId> PaintableButton(std::string_view name) {
+Result<model::KeyButtonId> PaintableButton(std::string_view name, LanguageTables& language) {
     if (SameLetters(name, "Fn")) {
         return lighting::kFnButtonId;
     }
-    const auto code = model::KeyCodeOfName(name);
+    const auto code = model::KeyCodeOfTypedName(name, language);
     if (!code) {
         return Error{"unknown key '" + std::string(name) + "' (see 'q804ctl keys')"};
     }
@@ -160,7 +160,7 @@ int RunColoursPaint(CliContext& context, std::span<const std::string> args) {
     if (auto problem = PositionalProblem(parsed->positional, 2, "give a key and a colour")) {
         return UsageError(context, "colours paint", *problem);
     }
-    auto button = PaintableButton(parsed->positional[0]);
+    auto button = PaintableButton(parsed->positional[0], context.Language());
     if (!button) {
         return UsageError(context, "colours paint", button.error().message);
     }

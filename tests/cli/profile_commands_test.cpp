@@ -380,6 +380,31 @@ TEST_F(ProfileCommands, ProfileIsPrintedAndSet) {
     EXPECT_EQ(Record(Memory(), 0, 0x030), (model::DeviceKeyRecord{0x02, 0x02, 0x05}));
 }
 
+// What 'keys' prints in its text column names a key as well as the English name does.
+TEST_F(ProfileCommands, KeysAreTakenByTheTextKeysShows) {
+    struct Case {
+        std::string text;
+        std::string english;
+    };
+    const Case cases[] = {
+        {"Left Ctrl", "Ctrl"},
+        {"up arrow", "Up"},
+        {"VOLUME DOWN", "V-"},
+        {"Calculator", "Calc"},
+    };
+    for (const Case& c : cases) {
+        const RunResult byText = Sim({"assign", c.text, "disabled"});
+        ASSERT_EQ(byText.code, kExitOk) << c.text << ": " << byText.err;
+        EXPECT_EQ(byText.out, Sim({"assign", c.english, "disabled"}).out) << c.text;
+    }
+    const RunResult target = Sim({"assign", "A", "key:left ctrl"});
+    ASSERT_EQ(target.code, kExitOk) << target.err;
+    EXPECT_EQ(target.out, "A in profile 1 -> key:Ctrl\n");
+    EXPECT_EQ(Sim({"colours", "paint", "Up Arrow", "00FF00"}).code, kExitOk);
+    // A key without a text of its own is listed with a stand-in, which names no key.
+    EXPECT_EQ(Sim({"assign", "Unknown key (0x0064)", "disabled"}).code, kExitUsage);
+}
+
 TEST_F(ProfileCommands, ApplySaysWhichProfilesItWrote) {
     ASSERT_EQ(Sim({"profile", "2"}).code, kExitOk);
     const RunResult current = Sim({"apply"});

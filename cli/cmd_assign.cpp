@@ -2,6 +2,7 @@
 // configuration, changed and uploaded the way the main window's Apply does.
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/model_session.h"
+#include "model/assignment_store.h"
 #include "model/key_tables.h"
 
 namespace q804::cli {
@@ -38,8 +40,11 @@ constexpr std::string_view kAssignHelp =
     "        mouse:left|right|middle|wheel-up|wheel-down\n"
     "        media:N|NAME             multimedia function 0-17 or its name (Play/Pause, ...)\n"
     "        function:N               keyboard function 0-10\n"
-    "        macro:ID[:LOOPS]         a macro of the working configuration, played LOOPS\n"
-    "                                 times (1-255; the macro's own count when absent)\n"
+    "        macro:ID[:LOOPS]         a macro of the working configuration. The keyboard\n"
+    "                                 keeps one loop count per macro: LOOPS (1-255) sets\n"
+    "                                 it for every key that plays the macro, with a note\n"
+    "                                 when that changes what another key plays; without\n"
+    "                                 LOOPS the macro keeps its count\n"
     "        stop-macro               stops the macro being played\n"
     "\n"
     "Keys the keyboard cannot send (Power, Sleep, F13, Copy, ...) are refused.\n"
@@ -64,6 +69,37 @@ int Upload(CliContext& context, ModelSession& session, bool allProfiles) {
         return session.Fail(applied.error());
     }
     return kExitOk;
+}
+
+// A loop count given with a macro target changes what the other keys playing the macro play.
+struct CountChange {
+    int before = 0;
+    std::vector<int> otherKeys;  // entry numbers
+};
+
+std::optional<CountChange> LoopCountChange(const model::WorkingStore& working,
+                                           const model::AssignmentEntry& entry, int entryNumber) {
+    if (entry.kind() != model::AssignmentType::kMacro || entry.extra == 0) {
+        return std::nullopt;
+    }
+    auto lock = working.Lock();
+    const auto& macros = working.macros();
+    const auto macro = std::find_if(macros.begin(), macros.end(), [&](const model::MacroRecord& m) {
+        return m.id() == entry.value;
+    });
+    if (macro == macros.end() || macro->loopCount() == entry.extra) {
+        return std::nullopt;
+    }
+    CountChange change{macro->loopCount(), {}};
+    for (int e : model::EntriesPlayingMacro(working, macro->id())) {
+        if (e != entryNumber) {
+            change.otherKeys.push_back(e);
+        }
+    }
+    if (change.otherKeys.empty()) {
+        return std::nullopt;
+    }
+    return change;
 }
 
 // "Profile 2", "Profiles 1, 2, 3".
@@ -145,14 +181,24 @@ int RunAssign(CliContext& context, std::span<const std::string> args) {
     }
     const int edited = profile.value_or(current);
     const model::AssignmentEntry entry = target.value();
+    const model::WorkingStore& working = session.keyboard().store().working;
+    const std::optional<CountChange> change =
+        LoopCountChange(working, entry, model::EntryNumber(edited, slot));
     if (Status set = session.keyboard().SetEntry(edited, slot, entry); !set) {
         return UsageError(context, "assign", set.error().message);
     }
     // A profile other than the current one reaches the keyboard only with all three.
     const int uploaded = Upload(context, session, edited != current);
     if (uploaded == kExitOk) {
-        context.out() << SlotName(slot) << " in profile " << edited + 1 << " -> " << TargetOf(entry)
-                      << '\n';
+        auto lock = working.Lock();
+        context.out() << SlotName(slot) << " in profile " << edited + 1 << " -> "
+                      << TargetOf(working.EntryAt(edited, slot), working.macros()) << '\n';
+        if (change) {
+            context.err() << "q804ctl assign: note: the loop count belongs to the macro: macro "
+                          << entry.value << " now plays " << static_cast<int>(entry.extra)
+                          << " times (was " << change->before << ") for every key, "
+                          << KeysOfEntries(change->otherKeys) << " too\n";
+        }
     }
     return uploaded;
 }

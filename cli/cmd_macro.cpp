@@ -44,7 +44,8 @@ constexpr std::string_view kMacroHelp =
     "                                      function\n"
     "\n"
     "Import and delete save the working configuration and write it to the keyboard, as\n"
-    "Apply does. 'q804ctl assign KEY macro:ID[:LOOPS]' gives a key the macro.\n"
+    "Apply does. 'q804ctl assign KEY macro:ID[:LOOPS]' gives a key the macro; the loop\n"
+    "count is the macro's, one for every key that plays it.\n"
     "\n"
     "The text format: a 'name = ...' line, a 'loops = N' line with the loop count (1-255),\n"
     "then one action per line: the key as 'q804ctl keys' lists it (or Left Button, Right\n"
@@ -84,16 +85,6 @@ int NoSuchMacro(CliContext& context, std::string_view command, std::uint16_t id)
     return UsageError(context, command,
                       "the working configuration has no macro " + std::to_string(id) +
                           " (see 'q804ctl macro list')");
-}
-
-// "A (profile 1), G2 (profile 3)".
-std::string KeysOfEntries(const std::vector<int>& entries) {
-    std::string text;
-    for (int e : entries) {
-        text += (text.empty() ? "" : ", ") + SlotName(e % model::kSlotsPerProfile) + " (profile " +
-                std::to_string(e / model::kSlotsPerProfile + 1) + ")";
-    }
-    return text;
 }
 
 // The working configuration with its macros copied for editing; nothing when the keyboard

@@ -76,7 +76,7 @@ void PrintShowText(CliContext& context, const model::WorkingStore& store) {
                 continue;
             }
             ++shown;
-            out << "  " << SlotName(slot) << " -> " << TargetOf(entry);
+            out << "  " << SlotName(slot) << " -> " << TargetOf(entry, store.macros());
             if (const auto& text = store.TextAt(model::EntryNumber(profile, slot))) {
                 out << " \"" << Utf16ToUtf8(*text) << '"';
             }
@@ -124,7 +124,7 @@ void PrintShowJson(CliContext& context, const model::WorkingStore& store) {
             json.Key("type_name").String(TypeName(entry.type));
             json.Key("extra").Number(entry.extra);
             json.Key("value").Number(entry.value);
-            json.Key("target").String(TargetOf(entry));
+            json.Key("target").String(TargetOf(entry, store.macros()));
             json.Key("text");
             if (const auto& text = store.TextAt(model::EntryNumber(profile, slot))) {
                 json.String(Utf16ToUtf8(*text));

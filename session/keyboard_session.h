@@ -227,7 +227,8 @@ class KeyboardSession {
     Status DiscardEdits();
     // Gives a key of a profile a new meaning in the working store (program and text
     // entries with their text). A macro target must name a macro of the store, and its loop
-    // count (1-255) becomes the macro's own, which the keyboard plays.
+    // count (1-255) becomes the macro's own, which the keyboard plays for every key that
+    // plays the macro; those keys' copies of the count follow it.
     Status SetEntry(int profile, int slot, model::AssignmentEntry entry,
                     std::u16string_view text = {});
 

@@ -24,6 +24,10 @@ constexpr std::string_view kProfileHelp =
     "\n"
     "Without an argument, prints the keyboard's current on-board profile (1-3).\n"
     "With one, makes that profile the keyboard's current one.\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl profile\n"
+    "  q804ctl profile 2\n"
     "\n";
 
 constexpr std::string_view kAssignHelp =
@@ -48,6 +52,13 @@ constexpr std::string_view kAssignHelp =
     "        stop-macro               stops the macro being played\n"
     "\n"
     "Keys the keyboard cannot send (Power, Sleep, F13, Copy, ...) are refused.\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl assign \"Caps Lock\" \"key:Left Ctrl\"\n"
+    "  q804ctl assign --profile 2 F12 media:Play/Pause\n"
+    "  q804ctl assign \"Volume Down\" disabled\n"
+    "  q804ctl assign Esc default\n"
+    "  q804ctl assign A macro:99             # exit 2: there is no macro 99\n"
     "\n";
 
 constexpr std::string_view kApplyHelp =
@@ -57,6 +68,10 @@ constexpr std::string_view kApplyHelp =
     "or with --all all three profiles, and says which profiles were written. When macros\n"
     "moved in the keyboard's memory, every profile is written, since keys find their\n"
     "macros by place.\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl apply\n"
+    "  q804ctl apply --all\n"
     "\n";
 
 constexpr OptionSpec kHelpOnly[] = {{"help", false}};

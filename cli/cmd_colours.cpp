@@ -29,6 +29,12 @@ constexpr std::string_view kColoursHelp =
     "keyboard holds the colours of the mode in use; a keyboard without the per-key effect\n"
     "(20) has none, and the commands refuse it. Run 'q804ctl colours mode --help' or\n"
     "'q804ctl colours paint --help'.\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl colours mode 4\n"
+    "  q804ctl colours paint Esc 00FF00\n"
+    "  q804ctl colours paint \"Left Ctrl\" FF0000 --profile 2\n"
+    "  q804ctl colours paint G1 00FF00        # exit 2: the G keys share one colour\n"
     "\n";
 
 constexpr std::string_view kModeHelp =

@@ -31,6 +31,10 @@ constexpr std::string_view kKeysHelp =
     "           \"usage_kind\": N, \"usage\": N, \"name\": \"English name\",\n"
     "           \"text\": \"language text\"}\n"
     "\n"
+    "Examples:\n"
+    "  q804ctl keys\n"
+    "  q804ctl keys --json\n"
+    "\n"
     "Exit codes: 0 success, 2 usage error.\n";
 
 }  // namespace

@@ -50,8 +50,9 @@ constexpr std::string_view kMacroHelp =
     "The text format: a 'name = ...' line, a 'loops = N' line with the loop count (1-255),\n"
     "then one action per line: the key as 'q804ctl keys' lists it (or Left Button, Right\n"
     "Button, Middle Button), down or up, and the delay in ms until the next action; '#'\n"
-    "starts a comment. For example:\n"
+    "starts a comment. For example, the file copy.macro:\n"
     "\n"
+    "  # copy.macro\n"
     "  name = \"Copy\"\n"
     "  loops = 2\n"
     "  Ctrl down 20\n"
@@ -67,6 +68,14 @@ constexpr std::string_view kMacroHelp =
     "macros. An unknown key, a key the keyboard cannot play, a loop count outside 1-255 or\n"
     "a malformed line is refused with the file's name and the line number (exit code 5,\n"
     "a file that cannot be used), and nothing is changed.\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl macro import copy.macro\n"
+    "  q804ctl assign G1 macro:1:3\n"
+    "  q804ctl macro list\n"
+    "  q804ctl macro export 1 --json\n"
+    "  q804ctl macro delete 1                # exit 2: G1 plays it\n"
+    "  q804ctl macro delete 1 --force\n"
     "\n";
 
 constexpr OptionSpec kListOptions[] = {{"help", false}, {"json", false}};

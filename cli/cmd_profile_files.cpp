@@ -29,6 +29,10 @@ constexpr std::string_view kBackupHelp =
     "The file is replaced as a whole, so a failed backup never leaves half a file. A path that\n"
     "holds anything but a regular file (a folder, a device, a FIFO) is refused; a symbolic link\n"
     "is written through.\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl backup my-keyboard.fwc\n"
+    "  q804ctl backup --from-keyboard as-the-keyboard-holds-it.fwc\n"
     "\n";
 
 constexpr std::string_view kRestoreHelp =
@@ -36,6 +40,11 @@ constexpr std::string_view kRestoreHelp =
     "\n"
     "Checks the profile file FILE, loads it as the working configuration and writes all three\n"
     "profiles and the macros to the keyboard. A damaged file changes nothing (exit code 5).\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl backup my-keyboard.fwc\n"
+    "  q804ctl restore my-keyboard.fwc\n"
+    "  q804ctl restore no-such-file.fwc   # exit 5: it does not exist\n"
     "\n";
 
 constexpr std::string_view kShowHelp =
@@ -50,6 +59,12 @@ constexpr std::string_view kShowHelp =
     "           \"extra\", \"value\", \"target\", \"text\"}, ...] x 3],\n"
     "           \"macros\": [{\"id\", \"name\", \"loop_count\", \"actions\": [{\"code\", \"key\",\n"
     "           \"release\", \"delay_ms\"}]}]}\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl backup my-keyboard.fwc\n"
+    "  q804ctl show my-keyboard.fwc\n"
+    "  q804ctl show --json my-keyboard.fwc\n"
+    "  q804ctl show no-such-file.fwc      # exit 5: it does not exist\n"
     "\n";
 
 constexpr OptionSpec kHelpOnly[] = {{"help", false}};

@@ -54,9 +54,9 @@ constexpr std::string_view kAssignHelp =
     "Keys the keyboard cannot send (Power, Sleep, F13, Copy, ...) are refused.\n"
     "\n"
     "Examples:\n"
-    "  q804ctl assign \"Caps Lock\" \"key:Left Ctrl\"\n"
+    "  q804ctl assign \"Caps Lock\" key:Ctrl\n"
     "  q804ctl assign --profile 2 F12 media:Play/Pause\n"
-    "  q804ctl assign \"Volume Down\" disabled\n"
+    "  q804ctl assign V- disabled\n"
     "  q804ctl assign Esc default\n"
     "  q804ctl assign A macro:99             # exit 2: there is no macro 99\n"
     "\n";

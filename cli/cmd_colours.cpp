@@ -33,7 +33,7 @@ constexpr std::string_view kColoursHelp =
     "Examples:\n"
     "  q804ctl colours mode 4\n"
     "  q804ctl colours paint Esc 00FF00\n"
-    "  q804ctl colours paint \"Left Ctrl\" FF0000 --profile 2\n"
+    "  q804ctl colours paint Ctrl FF0000 --profile 2\n"
     "  q804ctl colours paint G1 00FF00        # exit 2: the G keys share one colour\n"
     "\n";
 

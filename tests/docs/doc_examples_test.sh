@@ -12,6 +12,7 @@
 #    EXAMPLES, in a --help one of the block under "Examples:" (indented by two). bash runs it
 #    as it stands, from the folder of its document's run; one that does not say --simulate
 #    gets it, so that no example needs a real keyboard.
+#    The examples run in English (LC_ALL=C.UTF-8), in which the documents are written.
 #  - An example exits 0, unless it ends with a comment "# exit N" (more words may follow):
 #    then it exits N.
 #  - A code block whose first line is a comment naming a file, "# NAME.EXT" and nothing else,
@@ -112,13 +113,13 @@ run_records() {
                     export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config \
                         XDG_DATA_HOME=$dir/home/.local/share XDG_CACHE_HOME=$dir/home/.cache \
                         XDG_STATE_HOME=$dir/home/.local/state XDG_RUNTIME_DIR=$dir/run \
-                        Q804CTL=$q804ctl
+                        Q804CTL=$q804ctl LC_ALL=C.UTF-8 LANG=C.UTF-8
                     exec bash -o pipefail -c "\"\$Q804CTL\"$rest" </dev/null >"$dir/out" 2>"$dir/err"
                 ) || code=$?
                 if ((code != expected)); then
                     fail "$name: '$text' exited $code, the document says $expected"
-                    sed 's/^/    stdout: /' "$dir/out" | head -n 20 >&2
-                    sed 's/^/    stderr: /' "$dir/err" | head -n 20 >&2
+                    head -n 20 "$dir/out" | sed 's/^/    stdout: /' >&2
+                    head -n 20 "$dir/err" | sed 's/^/    stderr: /' >&2
                 fi
                 ;;
         esac

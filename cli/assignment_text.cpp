@@ -71,7 +71,16 @@ std::string SlotName(int slot) {
     return name.empty() ? "slot " + std::to_string(slot) : name;
 }
 
-std::string TargetOf(const AssignmentEntry& entry) {
+std::string KeysOfEntries(const std::vector<int>& entries) {
+    std::string text;
+    for (int e : entries) {
+        text += (text.empty() ? "" : ", ") + SlotName(e % model::kSlotsPerProfile) + " (profile " +
+                std::to_string(e / model::kSlotsPerProfile + 1) + ")";
+    }
+    return text;
+}
+
+std::string TargetOf(const AssignmentEntry& entry, std::span<const model::MacroRecord> macros) {
     switch (entry.kind()) {
         case AssignmentType::kDefault:
             return "default";
@@ -89,10 +98,17 @@ std::string TargetOf(const AssignmentEntry& entry) {
         }
         case AssignmentType::kLaunchProgram:
             return "program";
-        case AssignmentType::kMacro:
-            // 0: the count was not given, and the macro plays its own.
-            return "macro:" + std::to_string(entry.value) +
-                   (entry.extra != 0 ? ":" + std::to_string(entry.extra) : std::string());
+        case AssignmentType::kMacro: {
+            const std::string target = "macro:" + std::to_string(entry.value);
+            const auto macro =
+                std::find_if(macros.begin(), macros.end(),
+                             [&](const model::MacroRecord& m) { return m.id() == entry.value; });
+            if (macro == macros.end()) {
+                // The keyboard gets the key's factory function then (see the key table codec).
+                return target + " (no such macro)";
+            }
+            return target + ":" + std::to_string(macro->loopCount());
+        }
         case AssignmentType::kStopMacro:
             return "stop-macro";
         case AssignmentType::kTextBlock:
@@ -108,7 +124,7 @@ std::string TargetOf(const AssignmentEntry& entry) {
     return "type " + std::to_string(entry.type);
 }
 
-Result<AssignmentEntry> ParseTarget(std::string_view target, int slot) {
+Result<AssignmentEntry> ParseTarget(std::string_view target, int slot, LanguageTables* language) {
     const std::size_t colon = target.find(':');
     const std::string_view kind = target.substr(0, colon);
     const std::string_view rest =
@@ -121,7 +137,8 @@ Result<AssignmentEntry> ParseTarget(std::string_view target, int slot) {
     } else if (SameLetters(target, "stop-macro")) {
         entry = Typed(AssignmentType::kStopMacro);
     } else if (SameLetters(kind, "key")) {
-        const auto code = model::KeyCodeOfName(rest);
+        const auto code = language != nullptr ? model::KeyCodeOfTypedName(rest, *language)
+                                              : model::KeyCodeOfName(rest);
         if (!code || *code >= model::kFirstGKeyCode) {
             return Error{"unknown key '" + std::string(rest) + "' (see 'q804ctl keys')"};
         }

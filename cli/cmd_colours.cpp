@@ -29,6 +29,12 @@ constexpr std::string_view kColoursHelp =
     "keyboard holds the colours of the mode in use; a keyboard without the per-key effect\n"
     "(20) has none, and the commands refuse it. Run 'q804ctl colours mode --help' or\n"
     "'q804ctl colours paint --help'.\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl colours mode 4\n"
+    "  q804ctl colours paint Esc 00FF00\n"
+    "  q804ctl colours paint Ctrl FF0000 --profile 2\n"
+    "  q804ctl colours paint G1 00FF00        # exit 2: the G keys share one colour\n"
     "\n";
 
 constexpr std::string_view kModeHelp =
@@ -46,8 +52,8 @@ constexpr std::string_view kPaintHelp =
     "it in the mode's file and the keyboard shows it under the per-key effect. The mode's\n"
     "colours are sent to the keyboard first, so that it shows the mode the file holds.\n"
     "\n"
-    "KEY  a key name as 'q804ctl keys' lists it (any letter case), or Fn. The G keys share\n"
-    "     one colour and cannot be painted.\n"
+    "KEY  a key name as 'q804ctl keys' lists it, English or in the text column (any letter\n"
+    "     case), or Fn. The G keys share one colour and cannot be painted.\n"
     "\n";
 
 struct UserModes {
@@ -129,11 +135,11 @@ int RunColoursMode(CliContext& context, std::span<const std::string> args) {
 // ---- colours paint
 
 // The button of a key that has a colour of its own, or the reason why the name gives none.
-Result<model::KeyButtonId> PaintableButton(std::string_view name) {
+Result<model::KeyButtonId> PaintableButton(std::string_view name, LanguageTables& language) {
     if (SameLetters(name, "Fn")) {
         return lighting::kFnButtonId;
     }
-    const auto code = model::KeyCodeOfName(name);
+    const auto code = model::KeyCodeOfTypedName(name, language);
     if (!code) {
         return Error{"unknown key '" + std::string(name) + "' (see 'q804ctl keys')"};
     }
@@ -160,7 +166,7 @@ int RunColoursPaint(CliContext& context, std::span<const std::string> args) {
     if (auto problem = PositionalProblem(parsed->positional, 2, "give a key and a colour")) {
         return UsageError(context, "colours paint", *problem);
     }
-    auto button = PaintableButton(parsed->positional[0]);
+    auto button = PaintableButton(parsed->positional[0], context.Language());
     if (!button) {
         return UsageError(context, "colours paint", button.error().message);
     }

@@ -23,6 +23,10 @@ constexpr std::string_view kInfoHelp =
     "  --json  one line of JSON for scripts:\n"
     "          {\"keyboards\": N, \"firmware_version\": N, \"current_profile\": 1-3 or null,\n"
     "           \"macro_capacity\": bytes, \"effects\": [{\"code\": N, \"name\": \"...\"}]}\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl info\n"
+    "  q804ctl info --json\n"
     "\n";
 
 struct Effect {

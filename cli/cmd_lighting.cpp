@@ -33,6 +33,13 @@ constexpr std::string_view kLightingHelp =
     "current profile). Changes take effect on the keyboard at once. Run\n"
     "'q804ctl lighting show --help', 'q804ctl lighting set --help' or\n"
     "'q804ctl lighting reset --help'.\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl lighting show\n"
+    "  q804ctl lighting set --effect 5 --brightness 3 --colour FF8000\n"
+    "  q804ctl lighting show --json --profile 2\n"
+    "  q804ctl lighting set --brightness 9     # exit 2: brightness is 0-5\n"
+    "  q804ctl lighting reset\n"
     "\n";
 
 constexpr std::string_view kShowHelp =

@@ -44,13 +44,15 @@ constexpr std::string_view kMacroHelp =
     "                                      function\n"
     "\n"
     "Import and delete save the working configuration and write it to the keyboard, as\n"
-    "Apply does. 'q804ctl assign KEY macro:ID[:LOOPS]' gives a key the macro.\n"
+    "Apply does. 'q804ctl assign KEY macro:ID[:LOOPS]' gives a key the macro; the loop\n"
+    "count is the macro's, one for every key that plays it.\n"
     "\n"
     "The text format: a 'name = ...' line, a 'loops = N' line with the loop count (1-255),\n"
     "then one action per line: the key as 'q804ctl keys' lists it (or Left Button, Right\n"
     "Button, Middle Button), down or up, and the delay in ms until the next action; '#'\n"
-    "starts a comment. For example:\n"
+    "starts a comment. For example, the file copy.macro:\n"
     "\n"
+    "  # copy.macro\n"
     "  name = \"Copy\"\n"
     "  loops = 2\n"
     "  Ctrl down 20\n"
@@ -64,7 +66,16 @@ constexpr std::string_view kMacroHelp =
     "keeps its own. Delays are rounded down to steps of 10 ms and at most 40000; a macro has\n"
     "at most 2000 actions and a name of at most 249 characters; there are at most 100\n"
     "macros. An unknown key, a key the keyboard cannot play, a loop count outside 1-255 or\n"
-    "a malformed line is refused with its line number, and nothing is changed.\n"
+    "a malformed line is refused with the file's name and the line number (exit code 5,\n"
+    "a file that cannot be used), and nothing is changed.\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl macro import copy.macro\n"
+    "  q804ctl assign G1 macro:1:3\n"
+    "  q804ctl macro list\n"
+    "  q804ctl macro export 1 --json\n"
+    "  q804ctl macro delete 1                # exit 2: G1 plays it\n"
+    "  q804ctl macro delete 1 --force\n"
     "\n";
 
 constexpr OptionSpec kListOptions[] = {{"help", false}, {"json", false}};
@@ -83,16 +94,6 @@ int NoSuchMacro(CliContext& context, std::string_view command, std::uint16_t id)
     return UsageError(context, command,
                       "the working configuration has no macro " + std::to_string(id) +
                           " (see 'q804ctl macro list')");
-}
-
-// "A (profile 1), G2 (profile 3)".
-std::string KeysOfEntries(const std::vector<int>& entries) {
-    std::string text;
-    for (int e : entries) {
-        text += (text.empty() ? "" : ", ") + SlotName(e % model::kSlotsPerProfile) + " (profile " +
-                std::to_string(e / model::kSlotsPerProfile + 1) + ")";
-    }
-    return text;
 }
 
 // The working configuration with its macros copied for editing; nothing when the keyboard
@@ -137,13 +138,15 @@ class MacroSession {
 };
 
 // A refusal that leaves everything as it was: the language text when it has one, then
-// the detail; a usage error's exit code.
-int Refuse(CliContext& context, std::string_view command, const Error& error) {
+// the detail. A request the macros cannot take is a usage error; a file that cannot be read
+// as a macro is a file error, as a damaged profile file is.
+int Refuse(CliContext& context, std::string_view command, const Error& error,
+           int exitCode = kExitUsage) {
     if (!error.languageKey.empty()) {
         context.PrintMessage(error.languageKey, error.argument);
     }
     context.err() << "q804ctl " << command << ": " << error.message << '\n';
-    return kExitUsage;
+    return exitCode;
 }
 
 int RunMacroList(CliContext& context, std::span<const std::string> args) {
@@ -285,7 +288,8 @@ int RunMacroImport(CliContext& context, std::span<const std::string> args) {
     if (!read) {
         return Refuse(context, "macro import",
                       Error{sourceName + ": " + read.error().message, read.error().code,
-                            read.error().languageKey, read.error().argument});
+                            read.error().languageKey, read.error().argument},
+                      kExitFileError);
     }
     MacroFile& file = read.value();
     const bool named = file.name && !file.name->empty();

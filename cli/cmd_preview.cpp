@@ -56,6 +56,10 @@ constexpr std::string_view kPreviewHelp =
     "\n"
     "Without --json, one line per frame: the frame number and the marked keys as\n"
     "ID=RRGGBB.\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl preview --effect 13 --frames 3\n"
+    "  q804ctl preview --effect 13 --colourful off --frames 40 --json\n"
     "\n";
 
 struct PreviewRun {

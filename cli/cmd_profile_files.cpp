@@ -1,10 +1,5 @@
 // q804ctl backup, restore and show: profile files (*.fwc).
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -34,6 +29,10 @@ constexpr std::string_view kBackupHelp =
     "The file is replaced as a whole, so a failed backup never leaves half a file. A path that\n"
     "holds anything but a regular file (a folder, a device, a FIFO) is refused; a symbolic link\n"
     "is written through.\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl backup my-keyboard.fwc\n"
+    "  q804ctl backup --from-keyboard as-the-keyboard-holds-it.fwc\n"
     "\n";
 
 constexpr std::string_view kRestoreHelp =
@@ -41,6 +40,11 @@ constexpr std::string_view kRestoreHelp =
     "\n"
     "Checks the profile file FILE, loads it as the working configuration and writes all three\n"
     "profiles and the macros to the keyboard. A damaged file changes nothing (exit code 5).\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl backup my-keyboard.fwc\n"
+    "  q804ctl restore my-keyboard.fwc\n"
+    "  q804ctl restore no-such-file.fwc   # exit 5: it does not exist\n"
     "\n";
 
 constexpr std::string_view kShowHelp =
@@ -55,6 +59,12 @@ constexpr std::string_view kShowHelp =
     "           \"extra\", \"value\", \"target\", \"text\"}, ...] x 3],\n"
     "           \"macros\": [{\"id\", \"name\", \"loop_count\", \"actions\": [{\"code\", \"key\",\n"
     "           \"release\", \"delay_ms\"}]}]}\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl backup my-keyboard.fwc\n"
+    "  q804ctl show my-keyboard.fwc\n"
+    "  q804ctl show --json my-keyboard.fwc\n"
+    "  q804ctl show no-such-file.fwc      # exit 5: it does not exist\n"
     "\n";
 
 constexpr OptionSpec kHelpOnly[] = {{"help", false}};
@@ -81,7 +91,7 @@ void PrintShowText(CliContext& context, const model::WorkingStore& store) {
                 continue;
             }
             ++shown;
-            out << "  " << SlotName(slot) << " -> " << TargetOf(entry);
+            out << "  " << SlotName(slot) << " -> " << TargetOf(entry, store.macros());
             if (const auto& text = store.TextAt(model::EntryNumber(profile, slot))) {
                 out << " \"" << Utf16ToUtf8(*text) << '"';
             }
@@ -129,7 +139,7 @@ void PrintShowJson(CliContext& context, const model::WorkingStore& store) {
             json.Key("type_name").String(TypeName(entry.type));
             json.Key("extra").Number(entry.extra);
             json.Key("value").Number(entry.value);
-            json.Key("target").String(TargetOf(entry));
+            json.Key("target").String(TargetOf(entry, store.macros()));
             json.Key("text");
             if (const auto& text = store.TextAt(model::EntryNumber(profile, slot))) {
                 json.String(Utf16ToUtf8(*text));
@@ -166,42 +176,20 @@ void PrintShowJson(CliContext& context, const model::WorkingStore& store) {
 
 enum class FileUse { kRestore, kShow };
 
-// Why a file that exists cannot be read as a profile file: what opening it says (no rights),
-// or what it is instead of a file.
-std::string WhyUnreadable(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::directory) {
-        return "is a folder, not a file";
-    }
-    if (status.type() != std::filesystem::file_type::regular &&
-        status.type() != std::filesystem::file_type::not_found) {
-        return "is not a regular file";
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return std::string("cannot be read: ") + std::strerror(errno);
-    }
-    ::close(fd);
-    return "cannot be opened as a file";
-}
-
-// Prints why a file cannot be used and returns the exit code. Only a restore adds the
-// program's sentence about settings that could not be restored.
+// Prints why a file cannot be used, naming it, and returns the exit code. Only a restore
+// adds the program's sentence about settings that could not be restored.
 int RejectFile(CliContext& context, const std::filesystem::path& path, FileUse use) {
-    const int valid = model::ValidateProfileFile(path, [&](const std::filesystem::path& bad) {
-        context.PrintMessage("PROFILE_FORMAT_ERROR", bad.string());
-    });
-    if (valid == model::kProfileValid) {
+    const model::ProfileFileCheck check =
+        model::ExamineProfileFile(path, [&](const std::filesystem::path& bad) {
+            if (use == FileUse::kRestore) {
+                context.PrintMessage("PROFILE_FORMAT_ERROR", bad.string());
+            }
+        });
+    if (check.result == model::kProfileValid) {
         return kExitOk;
     }
-    if (valid == model::kProfileUnreadable) {
-        context.err() << "q804ctl: '" << path.string() << "' " << WhyUnreadable(path) << '\n';
-    } else if (!std::filesystem::exists(path)) {
-        context.err() << "q804ctl: '" << path.string() << "' does not exist\n";
-    } else if (use == FileUse::kShow) {
-        context.err() << "q804ctl: '" << path.string() << "' is not a profile file\n";
-    }
+    context.err() << "q804ctl: cannot use '" << path.string()
+                  << "' as a profile file: " << check.reason << '\n';
     if (use == FileUse::kRestore) {
         context.PrintMessage("MAIN_PROMPT_INPORT");
     }

@@ -31,6 +31,10 @@ constexpr std::string_view kProfilesHelp =
     "\n"
     "  --json  one line of JSON for scripts: [{\"name\", \"path\", \"active\", \"state\"},\n"
     "          ...], state \"ok\", \"missing\", \"unreadable\" or \"damaged\"\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl profiles\n"
+    "  q804ctl profiles --json\n"
     "\n";
 
 constexpr OptionSpec kProfilesOptions[] = {{"help", false}, {"json", false}};

@@ -26,7 +26,14 @@ constexpr std::string_view kSimHelp =
     "       q804ctl sim dump FILE [--json]\n"
     "\n"
     "Creates or shows the state file of a simulated keyboard, for use with\n"
-    "'q804ctl --simulate=FILE'. Run 'q804ctl sim new --help' or 'q804ctl sim dump --help'.\n";
+    "'q804ctl --simulate=FILE'. Run 'q804ctl sim new --help' or 'q804ctl sim dump --help'.\n"
+    "\n"
+    "Examples:\n"
+    "  q804ctl sim new kb.state --firmware 0x0108 --macro-units 3 --effects 1,2,20\n"
+    "  q804ctl --simulate=kb.state info\n"
+    "  q804ctl sim dump kb.state\n"
+    "  q804ctl sim new kb.state              # exit 2: it exists; --force replaces it\n"
+    "\n";
 
 constexpr std::string_view kNewHelp =
     "Usage: q804ctl sim new FILE [--firmware HEX] [--macro-units N] [--effects LIST] [--force]\n"
@@ -39,7 +46,10 @@ constexpr std::string_view kNewHelp =
     "                     (default 1-18,20 listed one by one)\n"
     "  --force            replace an existing file\n"
     "\n"
-    "Example: q804ctl sim new kb.state --firmware 0x0108 --macro-units 3 --effects 1,2,20\n";
+    "Examples:\n"
+    "  q804ctl sim new old.state --firmware 0x0107 --macro-units 3 --effects 1,2,20\n"
+    "  q804ctl sim new old.state --force\n"
+    "\n";
 
 constexpr std::string_view kDumpHelp =
     "Usage: q804ctl sim dump FILE [--json]\n"
@@ -200,7 +210,8 @@ void PrintDumpText(std::ostream& out, const sim::KeyboardMemory& memory) {
                static_cast<std::uint8_t>(memory.FirmwareVersion() >> 8),
                static_cast<std::uint8_t>(memory.FirmwareVersion() & 0xFF)})
         << ")\n";
-    out << "Current profile: " << memory.CurrentProfile() << '\n';
+    // Counted 1-3 as people and every other command count them; the JSON keeps the raw 0-2.
+    out << "Current profile: " << memory.CurrentProfile() + 1 << '\n';
     out << "Macro units: " << static_cast<int>(memory.MacroUnits()) << '\n';
     PrintRegion(out, "settings", memory.settings, 0);
     PrintRegion(out, "factory key table", memory.factoryKeyTable, 0);

@@ -52,7 +52,8 @@ void PrintUsage(std::ostream& out) {
         out << "  " << command.name << std::string(10 - command.name.size(), ' ') << command.summary
             << '\n';
     }
-    out << "\nRun 'q804ctl COMMAND --help' for a command's arguments.\n\n"
+    out << "\nRun 'q804ctl COMMAND --help' for a command's arguments and examples; an example\n"
+           "that ends with '# exit N' is refused, with exit code N.\n\n"
         << kExitCodesHelp
         << "The configurator keeps its keyboard for as long as it runs: quit it first, or make\n"
            "the change in its window.\n";

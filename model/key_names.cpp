@@ -101,6 +101,22 @@ std::optional<KeyCode> KeyCodeOfName(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<KeyCode> KeyCodeOfTypedName(std::string_view name, LanguageTables& language) {
+    if (auto code = KeyCodeOfName(name)) {
+        return code;
+    }
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    for (int slot = 0; slot < kKeyInfoRowCount; ++slot) {
+        const KeyInfoRow& row = kKeyInfoTable[static_cast<std::size_t>(slot)];
+        if (!row.textKey.empty() && EqualsIgnoringAsciiCase(language.LangText(row.textKey), name)) {
+            return CodeOfKeySlot(slot);
+        }
+    }
+    return std::nullopt;
+}
+
 std::string EnglishNameOfCode(KeyCode code) {
     if (code >= kFirstGKeyCode && code < kFirstGKeyCode + kGKeySlotCount) {
         return "G" + std::to_string(code - kFirstGKeyCode + 1);

@@ -381,6 +381,10 @@ std::string PickerNameAt(LanguageTables& language, int position);
 // slot wins where two rows share one), "Up"/"Down"/"Left"/"Right" for the arrows, or
 // "G1"-"G18" for the G-key slots.
 std::optional<KeyCode> KeyCodeOfName(std::string_view name);
+// The same, and besides a key's text in the current language as 'q804ctl keys' shows it
+// ("Left Ctrl", "Volume Down"; ASCII case ignored) where no English name matches. Keys
+// without a text of their own are not found by the stand-in text they are shown with.
+std::optional<KeyCode> KeyCodeOfTypedName(std::string_view name, LanguageTables& language);
 // English name of a code: the row's name, "G1"-"G18" for the G-key codes, empty otherwise.
 std::string EnglishNameOfCode(KeyCode code);
 

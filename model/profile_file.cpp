@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "common/byte_io.h"
@@ -20,9 +21,9 @@ constexpr std::uint64_t kMaxProfileFileBytes = 0xFFFFFFFFull;  // sizes are 32-b
 
 }  // namespace
 
-bool ProfileHeaderIsValid(std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
+std::string ProfileHeaderProblem(std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
     if (bytes.size() < kStoreHeaderSize) {
-        return false;
+        return "it is too short to be a profile file";
     }
     const std::uint32_t total = ReadU32(bytes, header::kTotalSize);
     const std::uint16_t macroCount = ReadU16(bytes, header::kMacroCount);
@@ -30,16 +31,39 @@ bool ProfileHeaderIsValid(std::span<const std::uint8_t> bytes, std::uint64_t fil
     for (std::size_t i = 0; i < header::kChecksum; ++i) {
         sum += bytes[i];
     }
-    return ReadU16(bytes, header::kMagic) == header::kMagicValue &&
-           ReadU16(bytes, header::kHeaderWords) == header::kHeaderWordsValue &&
-           ReadU16(bytes, header::kVersionA) == header::kVersionAValue &&
-           ReadU16(bytes, header::kVersionB) == header::kVersionBValue &&
-           total >= kStoreImageSize && ReadU16(bytes, header::kEntryCountField) == kEntryCount &&
-           macroCount <= kMaxMacros && bytes[header::kFlag] <= 1 &&
-           static_cast<std::uint64_t>(total) ==
-               static_cast<std::uint64_t>(macroCount) * kMacroRecordSize +
-                   ReadU32(bytes, header::kStringBytes) + kStoreImageSize &&
-           bytes[header::kChecksum] == static_cast<std::uint8_t>(sum & 0xFF) && fileSize >= total;
+    // Junk first: a file that is no profile file at all should be told so, not that its
+    // checksum is wrong.
+    if (ReadU16(bytes, header::kMagic) != header::kMagicValue ||
+        ReadU16(bytes, header::kHeaderWords) != header::kHeaderWordsValue ||
+        ReadU16(bytes, header::kVersionA) != header::kVersionAValue ||
+        ReadU16(bytes, header::kVersionB) != header::kVersionBValue ||
+        ReadU16(bytes, header::kEntryCountField) != kEntryCount) {
+        return "its header is not that of a profile file";
+    }
+    if (bytes[header::kChecksum] != static_cast<std::uint8_t>(sum & 0xFF)) {
+        return "its header's checksum is wrong";
+    }
+    if (macroCount > kMaxMacros) {
+        return "its header lists " + std::to_string(macroCount) + " macros, more than " +
+               std::to_string(kMaxMacros);
+    }
+    if (bytes[header::kFlag] > 1) {
+        return "its header's flag is " + std::to_string(bytes[header::kFlag]) + ", not 0 or 1";
+    }
+    if (total < kStoreImageSize || static_cast<std::uint64_t>(total) !=
+                                       static_cast<std::uint64_t>(macroCount) * kMacroRecordSize +
+                                           ReadU32(bytes, header::kStringBytes) + kStoreImageSize) {
+        return "the sizes its header gives do not add up";
+    }
+    if (fileSize < total) {
+        return "it has " + std::to_string(fileSize) + " bytes, fewer than the " +
+               std::to_string(total) + " its header gives";
+    }
+    return {};
+}
+
+bool ProfileHeaderIsValid(std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
+    return ProfileHeaderProblem(bytes, fileSize).empty();
 }
 
 Status CheckMacroIds(std::span<const std::uint16_t> ids) {
@@ -82,45 +106,67 @@ std::optional<std::vector<std::uint16_t>> ReadMacroIds(int fd, std::size_t macro
 
 }  // namespace
 
-int ValidateProfileFile(const std::filesystem::path& path,
-                        const FormatErrorReporter& reportFormatError) {
+ProfileFileCheck ExamineProfileFile(const std::filesystem::path& path,
+                                    const FormatErrorReporter& reportFormatError) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? kProfileInvalid : kProfileUnreadable;
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            return {kProfileInvalid, "it does not exist"};
+        }
+        return {kProfileUnreadable, std::string("it cannot be read: ") + std::strerror(error)};
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return {kProfileUnreadable, "it is a folder, not a file"};
     }
     if (!S_ISREG(info.st_mode)) {
-        return kProfileUnreadable;
+        return {kProfileUnreadable, "it is not a regular file"};
     }
     const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size > kMaxProfileFileBytes || size < kStoreImageSize) {
-        return kProfileInvalid;
+    if (size > kMaxProfileFileBytes) {
+        return {kProfileInvalid, "it is larger than any profile file"};
+    }
+    if (size < kStoreImageSize) {
+        return {kProfileInvalid, "it has " + std::to_string(size) +
+                                     " bytes, too few for a profile file (at least " +
+                                     std::to_string(kStoreImageSize) + ")"};
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        return kProfileUnreadable;
+        return {kProfileUnreadable, std::string("it cannot be read: ") + std::strerror(errno)};
     }
     std::vector<std::uint8_t> head(kStoreHeaderSize);
     const ssize_t got = ::read(fd, head.data(), head.size());
     if (got != static_cast<ssize_t>(head.size())) {
         ::close(fd);
-        return kProfileUnreadable;
+        return {kProfileUnreadable, "its header cannot be read"};
     }
-    const bool headerValid = ProfileHeaderIsValid(head, size);
+    std::string problem = ProfileHeaderProblem(head, size);
     std::optional<std::vector<std::uint16_t>> ids;
-    if (headerValid) {
+    if (problem.empty()) {
         ids = ReadMacroIds(fd, ReadU16(head, header::kMacroCount));
     }
     ::close(fd);
-    if (headerValid && !ids) {
-        return kProfileUnreadable;
+    if (problem.empty() && !ids) {
+        return {kProfileUnreadable, "its macros cannot be read"};
     }
-    if (!headerValid || !CheckMacroIds(*ids)) {
+    if (problem.empty()) {
+        if (Status unique = CheckMacroIds(*ids); !unique) {
+            problem = unique.error().message;
+        }
+    }
+    if (!problem.empty()) {
         if (reportFormatError) {
             reportFormatError(path);
         }
-        return kProfileInvalid;
+        return {kProfileInvalid, std::move(problem)};
     }
-    return kProfileValid;
+    return {kProfileValid, {}};
+}
+
+int ValidateProfileFile(const std::filesystem::path& path,
+                        const FormatErrorReporter& reportFormatError) {
+    return ExamineProfileFile(path, reportFormatError).result;
 }
 
 namespace {

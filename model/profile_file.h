@@ -31,6 +31,15 @@ using FormatErrorReporter = std::function<void(const std::filesystem::path& path
 int ValidateProfileFile(const std::filesystem::path& path,
                         const FormatErrorReporter& reportFormatError = nullptr);
 
+// ValidateProfileFile's result with the reason a file fails, for the person who gave it
+// ("its header's checksum is wrong"); no reason for a valid file.
+struct ProfileFileCheck {
+    int result = kProfileInvalid;
+    std::string reason;
+};
+ProfileFileCheck ExamineProfileFile(const std::filesystem::path& path,
+                                    const FormatErrorReporter& reportFormatError = nullptr);
+
 // Where the id of the macro record at a position lies in a profile file.
 constexpr std::uint64_t MacroIdOffsetInFile(std::size_t position) {
     return kStoreImageSize + static_cast<std::uint64_t>(position) * kMacroRecordSize + macro::kId;
@@ -55,6 +64,8 @@ struct LoadedStore {
 // Whether a file of fileSize bytes starting with these header bytes (at least 64) passes
 // every header check and is at least as long as its header announces.
 bool ProfileHeaderIsValid(std::span<const std::uint8_t> header, std::uint64_t fileSize);
+// The first check such a header fails, in words; empty when it passes them all.
+std::string ProfileHeaderProblem(std::span<const std::uint8_t> header, std::uint64_t fileSize);
 
 // Reads a profile file. A short or unreadable file, or one whose macro ids fail
 // CheckMacroIds, is an error and nothing is returned.

@@ -410,6 +410,7 @@ Status KeyboardSession::Upload(bool allProfiles) {
         return sent;
     }
     keyboardMacroIds_ = ids;
+    lastUploadedProfiles_ = std::move(profiles);
     ClearUploadPending(options_.perUser);
     return sent;
 }
@@ -519,9 +520,15 @@ Status KeyboardSession::SetEntry(int profile, int slot, model::AssignmentEntry e
                          ErrorCode::kRefused};
         }
         // The keyboard plays a macro as often as its record says; the key's copy of the count
-        // is never sent. The editor sets both from its one field, and so does this.
+        // is never sent. The editor sets both from its one field, and so does this, for
+        // every key that plays the macro, so that no copy tells of a count nobody plays.
         if (entry.extra >= 1 && entry.extra <= 255) {
             macro->setLoopCount(static_cast<std::uint8_t>(entry.extra));
+            for (int e : model::EntriesPlayingMacro(store_.working, macro->id())) {
+                model::AssignmentEntry other = store_.working.EntryNumbered(e);
+                other.extra = entry.extra;
+                store_.working.SetEntryNumbered(e, other);
+            }
         } else {
             entry.extra = macro->loopCount();
         }

@@ -211,6 +211,9 @@ class KeyboardSession {
     // changes. A macro capacity still unknown (its read failed on arrival) is read again
     // first. Until the keyboard took it all, the working file is marked as not on it yet.
     Status Apply(bool allProfiles);
+    // The profiles (0-2) whose key tables the last upload that succeeded sent, for telling
+    // the user what was written; empty before one.
+    const std::vector<int>& LastUploadedProfiles() const { return lastUploadedProfiles_; }
     // Replaces the whole setup, keyboard and working file, with a profile file's. A file that
     // is refused (not a profile file, damaged, macros too large) changes nothing anywhere
     // (kRefused); so does a working file that cannot be saved (kFile). The program no longer
@@ -224,7 +227,8 @@ class KeyboardSession {
     Status DiscardEdits();
     // Gives a key of a profile a new meaning in the working store (program and text
     // entries with their text). A macro target must name a macro of the store, and its loop
-    // count (1-255) becomes the macro's own, which the keyboard plays.
+    // count (1-255) becomes the macro's own, which the keyboard plays for every key that
+    // plays the macro; those keys' copies of the count follow it.
     Status SetEntry(int profile, int slot, model::AssignmentEntry entry,
                     std::u16string_view text = {});
 
@@ -324,6 +328,7 @@ class KeyboardSession {
     // The macro ids in the order the keyboard's macro area holds them, once known (after a
     // reload or an upload): a key table points at its macros by their place in that order.
     std::optional<std::vector<std::uint16_t>> keyboardMacroIds_;
+    std::vector<int> lastUploadedProfiles_;
     std::unique_ptr<LightingControl> lighting_;
     mutable std::mutex noticeMutex_;
     model::ShowMessage notice_;

@@ -328,7 +328,8 @@ TEST_F(MacroCommands, BadFilesAreRefusedWithTheirLineAndChangeNothing) {
     };
     for (const Case& c : cases) {
         const RunResult refused = Import(c.content);
-        EXPECT_EQ(refused.code, kExitUsage) << c.message;
+        EXPECT_EQ(refused.code, kExitFileError) << c.message;
+        EXPECT_NE(refused.err.find("import.txt: "), std::string::npos) << refused.err;
         EXPECT_NE(refused.err.find(c.message), std::string::npos)
             << "expected: " << c.message << "\ngot: " << refused.err;
         EXPECT_TRUE(refused.out.empty()) << c.message;
@@ -442,6 +443,39 @@ TEST_F(MacroCommands, AssignedLoopCountIsTheOneTheKeyboardPlays) {
     EXPECT_NE(kept.out.find("-> macro:1"), std::string::npos) << kept.out;
     EXPECT_EQ(KeyboardMacros()[0].loopCount(), 3);
     EXPECT_EQ(Working()->EntryAt(0, 0x30).extra, 3);
+}
+
+// The keyboard keeps one count per macro: a count given for one key is every key's, says
+// so when another key plays the macro, and show prints that count, also for a file of what
+// the keyboard holds (whose G keys keep their function code where a count was kept).
+TEST_F(MacroCommands, TheLoopCountBelongsToTheMacroAndShowPrintsIt) {
+    ASSERT_EQ(Import(kCopyText).code, kExitOk);
+    const RunResult first = Sim({"assign", "G1", "macro:1:3"});
+    ASSERT_EQ(first.code, kExitOk) << first.err;
+    EXPECT_EQ(first.err, "");
+    const RunResult second = Sim({"assign", "G2", "macro:1:5"});
+    ASSERT_EQ(second.code, kExitOk) << second.err;
+    EXPECT_EQ(second.out, "G2 in profile 1 -> macro:1:5\n");
+    EXPECT_NE(second.err.find("macro 1 now plays 5 times (was 3) for every key, G1 (profile 1)"),
+              std::string::npos)
+        << second.err;
+    EXPECT_EQ(Sim({"assign", "G3", "macro:1:5"}).err, "") << "the count did not change";
+    EXPECT_EQ(Working()->EntryAt(0, 256).extra, 5) << "G1's copy follows the macro";
+    EXPECT_NE(Sim({"macro", "list"}).out.find("loop count 5"), std::string::npos);
+
+    for (const std::vector<std::string>& backup :
+         {std::vector<std::string>{"backup"}, {"backup", "--from-keyboard"}}) {
+        const fs::path file = home / "shown.fwc";
+        std::vector<std::string> args = backup;
+        args.push_back(file.string());
+        ASSERT_EQ(Sim(args).code, kExitOk);
+        const RunResult shown = Run({"show", file.string()});
+        ASSERT_EQ(shown.code, kExitOk) << shown.err;
+        EXPECT_NE(shown.out.find("  G1 -> macro:1:5\n  G2 -> macro:1:5\n  G3 -> macro:1:5\n"),
+                  std::string::npos)
+            << backup.back() << "\n"
+            << shown.out;
+    }
 }
 
 TEST_F(MacroCommands, DeletingAMacroMovesTheOthersUpOnEveryProfile) {

@@ -288,15 +288,29 @@ TEST_F(ProfileCommands, ADamagedFileIsRefusedBeforeTheKeyboardIsTouched) {
         << badHeader.err;  // the format message
     const std::string notRestored = "could not be restored";
     EXPECT_NE(badHeader.err.find(notRestored), std::string::npos) << badHeader.err;
-    for (const fs::path& path :
-         {bad, tooShort, home / "fifo.fwc", home / "folder.fwc", home / "missing.fwc"}) {
-        const RunResult restore = Sim({"restore", path.string()});
-        EXPECT_EQ(restore.code, kExitFileError) << path;
+    struct Case {
+        fs::path path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {bad, "its header's checksum is wrong"},
+        {tooShort, "it has 100 bytes, too few for a profile file"},
+        {home / "fifo.fwc", "it is not a regular file"},
+        {home / "folder.fwc", "it is a folder, not a file"},
+        {home / "missing.fwc", "it does not exist"},
+    };
+    for (const Case& c : cases) {
+        // Both name the file and say why it cannot be used.
+        const std::string why =
+            "cannot use '" + c.path.string() + "' as a profile file: " + c.reason;
+        const RunResult restore = Sim({"restore", c.path.string()});
+        EXPECT_EQ(restore.code, kExitFileError) << c.path;
+        EXPECT_NE(restore.err.find(why), std::string::npos) << restore.err;
         EXPECT_NE(restore.err.find(notRestored), std::string::npos) << restore.err;
         // show restores nothing: it says what is wrong with the file and no more.
-        const RunResult show = Run({"show", path.string()});
-        EXPECT_EQ(show.code, kExitFileError) << path;
-        EXPECT_NE(show.err.find(path.string()), std::string::npos) << show.err;
+        const RunResult show = Run({"show", c.path.string()});
+        EXPECT_EQ(show.code, kExitFileError) << c.path;
+        EXPECT_NE(show.err.find(why), std::string::npos) << show.err;
         EXPECT_EQ(show.err.find(notRestored), std::string::npos) << show.err;
     }
     EXPECT_EQ(ReadText(state), stateBefore);
@@ -342,6 +356,7 @@ TEST_F(ProfileCommands, MacroIdsKeysCannotTellApartAreRefusedAsDamage) {
                   std::string::npos)
             << restore.err;
         EXPECT_NE(restore.err.find("could not be restored"), std::string::npos) << restore.err;
+        EXPECT_NE(restore.err.find(" of the file has the id "), std::string::npos) << restore.err;
         const RunResult show = Run({"show", file.string()});
         EXPECT_EQ(show.code, kExitFileError) << file;
     }
@@ -363,6 +378,41 @@ TEST_F(ProfileCommands, ProfileIsPrintedAndSet) {
     ASSERT_EQ(Sim({"assign", "B", "disabled"}).code, kExitOk);
     EXPECT_EQ(Record(Memory(), 2, 0x030), (model::DeviceKeyRecord{}));
     EXPECT_EQ(Record(Memory(), 0, 0x030), (model::DeviceKeyRecord{0x02, 0x02, 0x05}));
+}
+
+// What 'keys' prints in its text column names a key as well as the English name does.
+TEST_F(ProfileCommands, KeysAreTakenByTheTextKeysShows) {
+    struct Case {
+        std::string text;
+        std::string english;
+    };
+    const Case cases[] = {
+        {"Left Ctrl", "Ctrl"},
+        {"up arrow", "Up"},
+        {"VOLUME DOWN", "V-"},
+        {"Calculator", "Calc"},
+    };
+    for (const Case& c : cases) {
+        const RunResult byText = Sim({"assign", c.text, "disabled"});
+        ASSERT_EQ(byText.code, kExitOk) << c.text << ": " << byText.err;
+        EXPECT_EQ(byText.out, Sim({"assign", c.english, "disabled"}).out) << c.text;
+    }
+    const RunResult target = Sim({"assign", "A", "key:left ctrl"});
+    ASSERT_EQ(target.code, kExitOk) << target.err;
+    EXPECT_EQ(target.out, "A in profile 1 -> key:Ctrl\n");
+    EXPECT_EQ(Sim({"colours", "paint", "Up Arrow", "00FF00"}).code, kExitOk);
+    // A key without a text of its own is listed with a stand-in, which names no key.
+    EXPECT_EQ(Sim({"assign", "Unknown key (0x0064)", "disabled"}).code, kExitUsage);
+}
+
+TEST_F(ProfileCommands, ApplySaysWhichProfilesItWrote) {
+    ASSERT_EQ(Sim({"profile", "2"}).code, kExitOk);
+    const RunResult current = Sim({"apply"});
+    ASSERT_EQ(current.code, kExitOk) << current.err;
+    EXPECT_EQ(current.out, "Profile 2 and the macros written to the keyboard\n");
+    const RunResult all = Sim({"apply", "--all"});
+    ASSERT_EQ(all.code, kExitOk) << all.err;
+    EXPECT_EQ(all.out, "Profiles 1, 2, 3 and the macros written to the keyboard\n");
 }
 
 TEST_F(ProfileCommands, ExtraAndEmptyArgumentsAreNamed) {

@@ -290,6 +290,7 @@ TEST_F(Q804ctl, SimDumpTextShowsRegionsWithTheirAddresses) {
     const RunResult result = Run({"sim", "dump", state});
     ASSERT_EQ(result.code, kExitOk) << result.err;
     const char* expected[] = {
+        "\nCurrent profile: 1\n",  // counted 1-3, as every other command counts profiles
         "settings (44 bytes)\n  0000  00 00 00 00 00 00 00 00 09 01 00 01 01 02 03 04\n",
         "factory key table (378 bytes)\n  0000  06 A2 01",
         "key table 1 (378 bytes)\n  017A  06 A2 01",

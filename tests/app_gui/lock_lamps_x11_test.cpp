@@ -45,7 +45,9 @@ TEST(LockLampsOnX11, CapsLockTurnsTheCapsLampOnAndOff) {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
         GTEST_SKIP() << "xdotool is not installed";
     }
-    std::unique_ptr<HostLockSource> source = OpenDesktopLockSource();
+    // Windows on Wayland beside this X server: its indicators are not their keyboard's.
+    EXPECT_EQ(OpenDesktopLockSource(true)->Read(), LockStates{});
+    std::unique_ptr<HostLockSource> source = OpenDesktopLockSource(false);
     const LockStates first = source->Read();
     ASSERT_TRUE(first.caps.has_value()) << "the X server tells no Caps Lock state";
     ASSERT_GE(source->ChangeDescriptor(), 0);

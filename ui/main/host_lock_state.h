@@ -28,8 +28,10 @@ class HostLockSource {
     virtual int ChangeDescriptor() const { return -1; }
 };
 
-// The desktop's own lock states: the X server's keyboard indicators where the build has X11
-// and a display can be opened, otherwise a source that tells nothing.
-std::unique_ptr<HostLockSource> OpenDesktopLockSource();
+// The desktop's own lock states: the X server's keyboard indicators where the build has X11,
+// a display can be opened and the program's windows are on it, otherwise a source that tells
+// nothing. A native Wayland window's keyboard is the compositor's: Xwayland's indicators
+// follow only the X programs' keys, so they would show a state the user does not have.
+std::unique_ptr<HostLockSource> OpenDesktopLockSource(bool windowsOnWayland);
 
 }  // namespace q804

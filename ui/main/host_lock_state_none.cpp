@@ -12,7 +12,7 @@ class SilentLockSource final : public HostLockSource {
 
 }  // namespace
 
-std::unique_ptr<HostLockSource> OpenDesktopLockSource() {
+std::unique_ptr<HostLockSource> OpenDesktopLockSource(bool /*windowsOnWayland*/) {
     return std::make_unique<SilentLockSource>();
 }
 

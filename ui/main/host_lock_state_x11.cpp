@@ -77,10 +77,10 @@ class SilentLockSource final : public HostLockSource {
 
 }  // namespace
 
-std::unique_ptr<HostLockSource> OpenDesktopLockSource() {
+std::unique_ptr<HostLockSource> OpenDesktopLockSource(bool windowsOnWayland) {
     // No X display (another window system, no session): nothing to tell.
     const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') {
+    if (windowsOnWayland || name == nullptr || *name == '\0') {
         return std::make_unique<SilentLockSource>();
     }
     int eventBase = 0;

@@ -1,5 +1,7 @@
 #include "ui/main/lock_lamps.h"
 
+#include <QGuiApplication>
+
 #include "ui/skin/png_button.h"
 
 namespace q804 {
@@ -12,7 +14,8 @@ LockLamps::LockLamps(std::array<CPngButton*, 3> lamps, const ImageSet& pictures,
 
 LockLamps::LockLamps(std::array<CPngButton*, 3> lamps, const ImageSet& pictures, QObject* parent)
     : QObject(parent),
-      ownSource_(OpenDesktopLockSource()),
+      ownSource_(OpenDesktopLockSource(
+          QGuiApplication::platformName().startsWith(QLatin1String("wayland")))),
       source_(*ownSource_),
       lamps_(lamps),
       pictures_(pictures) {

@@ -76,6 +76,8 @@ Status CQuorvaneDlg::PlaceControls() {
     lockLamps_ = options_.lockStates != nullptr
                      ? new LockLamps(lamps, mainSet, *options_.lockStates, this)
                      : new LockLamps(lamps, mainSet, this);
+    const LockStates& told = lockLamps_->Shown();
+    Log(told.caps || told.num || told.scroll ? "lock-lamps shown" : "lock-lamps hidden");
     for (const WindowButton& entry : kWindowButtons) {
         auto* button = new CPngButton(paintHooks_, this);
         PlaceSkinnedButton(*button, entry.key, mainSet);

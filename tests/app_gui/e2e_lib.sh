@@ -7,22 +7,22 @@
 # inside xvfb-run, and gives it temporary folders for every per-user path ($work, $log is
 # the shell log). Then fail, wait_for (up to WAIT_SECONDS), log_count, log_has_at_least,
 # window_visible and window_hidden are there to use, and e2e_end reports and exits.
+# Scripts that bring their own display use e2e_require and e2e_workspace alone.
 
-e2e_begin() {
-    local wait_seconds=$1
-    shift
+# e2e_require TOOL...: skips the script (exit 77) when one of them is missing.
+e2e_require() {
     local tool
-    for tool in xvfb-run trayer xdotool; do
+    for tool in "$@"; do
         if ! command -v "$tool" >/dev/null; then
             echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
             exit 77
         fi
     done
-    if [[ -z "${Q804_E2E_INSIDE:-}" ]]; then
-        export Q804_E2E_INSIDE=1
-        exec xvfb-run -a -s "-screen 0 1600x900x24" bash "$0" "$@"
-    fi
-    e2e_wait_tenths=$((wait_seconds * 10))
+}
+
+# e2e_workspace WAIT_SECONDS: the temporary per-user folders and the shell log.
+e2e_workspace() {
+    e2e_wait_tenths=$(($1 * 10))
     work=$(mktemp -d)
     trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
     mkdir -m 700 "$work/runtime"
@@ -32,6 +32,17 @@ e2e_begin() {
     mkdir -p "$HOME"
     log="$work/shell.log"
     failures=0
+}
+
+e2e_begin() {
+    local wait_seconds=$1
+    shift
+    e2e_require xvfb-run trayer xdotool
+    if [[ -z "${Q804_E2E_INSIDE:-}" ]]; then
+        export Q804_E2E_INSIDE=1
+        exec xvfb-run -a -s "-screen 0 1600x900x24" bash "$0" "$@"
+    fi
+    e2e_workspace "$wait_seconds"
 }
 
 fail() {

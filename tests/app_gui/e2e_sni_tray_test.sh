@@ -9,19 +9,14 @@
 set -uo pipefail
 
 program=${1:?usage: e2e_sni_tray_test.sh <q804-config>}
-for tool in dbus-run-session gdbus status-notifier-watcher gtk-sni-tray-standalone; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-        exit 77
-    fi
-done
+# shellcheck source=e2e_lib.sh
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_require dbus-run-session gdbus status-notifier-watcher gtk-sni-tray-standalone
 # A session bus of its own, which the virtual display's programs share.
 if [[ -z "${Q804_E2E_BUS:-}" ]]; then
     export Q804_E2E_BUS=1
     exec dbus-run-session -- bash "$0" "$@"
 fi
-# shellcheck source=e2e_lib.sh
-source "$(dirname "$0")/e2e_lib.sh"
 e2e_begin 20 "$@"
 
 watcher_get() {

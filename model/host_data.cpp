@@ -53,16 +53,12 @@ bool AreaHoldsMacros(std::span<const std::uint8_t> block, std::span<const MacroR
 }
 
 // The key tables an upload of the previous store sends, through the same encoder.
-std::optional<std::array<KeyTable, kProfileCount>> PreviousTables(const LoadedStore& previous,
-                                                                  const KeyTable& matrix) {
-    AssignmentStore host;
-    InstallLoadedStore(host.working, LoadedStore{previous.image, previous.macros, {}});
-    if (!host.TakeUploadSnapshot()) {
-        return std::nullopt;
-    }
+std::array<KeyTable, kProfileCount> PreviousTables(const LoadedStore& previous,
+                                                   const KeyTable& matrix) {
     std::array<KeyTable, kProfileCount> tables{};
     for (int profile = 0; profile < kProfileCount; ++profile) {
-        tables[static_cast<std::size_t>(profile)] = EncodeKeyTable(host.snapshot, profile, matrix);
+        tables[static_cast<std::size_t>(profile)] =
+            EncodeKeyTable(previous.image, previous.macros, profile, matrix);
     }
     return tables;
 }
@@ -99,48 +95,24 @@ AssignmentEntry WithKeptMacroIds(AssignmentEntry entry, std::span<const MacroRec
     return entry;
 }
 
-// The store as the working file will hold it: header counts and sizes from its parts, text
-// offsets packed in entry order, no text on an entry whose type owns none.
-LoadedStore AsWorkingFileHoldsIt(LoadedStore merged) {
-    AssignmentStore laidOut;
-    InstallLoadedStore(laidOut.working, std::move(merged));
-    auto reread = ParseStoreFile(BuildStoreFile(laidOut.working));
-    if (reread) {
-        return std::move(reread).value();
-    }
-    // Only memory can fail here: give what the working store holds, its header up to date.
-    const WorkingStore& store = laidOut.working;
-    auto lock = store.Lock();
-    LoadedStore fallback{*store.image(), store.macros(),
-                         std::vector<std::optional<std::u16string>>(kEntryCount)};
-    for (int e = 0; e < kEntryCount; ++e) {
-        fallback.texts[static_cast<std::size_t>(e)] = store.TextAt(e);
-    }
-    InitStoreHeader(fallback.image, store.macroCount(), store.stringBytes(), 0);
-    return fallback;
-}
-
 }  // namespace
 
-LoadedStore KeepHostOnlyData(const LoadedStore& previous, LoadedStore fromKeyboard,
+LoadedStore KeepHostOnlyData(LoadedStore previous, LoadedStore fromKeyboard,
                              const std::array<KeyTable, kProfileCount>& keyboardTables,
                              std::span<const std::uint8_t> keyboardMacroArea,
                              const KeyTable& matrix) {
-    const auto previousTables = PreviousTables(previous, matrix);
-    if (!previousTables) {
-        return AsWorkingFileHoldsIt(std::move(fromKeyboard));
-    }
+    const std::array<KeyTable, kProfileCount> previousTables = PreviousTables(previous, matrix);
     const bool keepMacros = AreaHoldsMacros(AreaAsWritten(keyboardMacroArea), previous.macros);
 
     LoadedStore merged{std::move(fromKeyboard.image), {}, {}};
     merged.texts.resize(kEntryCount);
-    merged.macros = keepMacros ? previous.macros : std::move(fromKeyboard.macros);
+    merged.macros = keepMacros ? std::move(previous.macros) : std::move(fromKeyboard.macros);
 
     for (int profile = 0; profile < kEntryCount / kSlotsPerProfile; ++profile) {
         const auto p = static_cast<std::size_t>(profile);
         // The slices past the keyboard's profiles are never sent: nothing stands for them.
         const SlotWitnesses witnesses =
-            profile < kProfileCount ? Witnesses(keyboardTables[p], (*previousTables)[p], matrix)
+            profile < kProfileCount ? Witnesses(keyboardTables[p], previousTables[p], matrix)
                                     : SlotWitnesses{};
         for (int slot = 0; slot < kSlotsPerProfile; ++slot) {
             const int number = EntryNumber(profile, slot);
@@ -153,7 +125,7 @@ LoadedStore KeepHostOnlyData(const LoadedStore& previous, LoadedStore fromKeyboa
                 if (OwnsText(before.type) &&
                     static_cast<std::size_t>(number) < previous.texts.size()) {
                     merged.texts[static_cast<std::size_t>(number)] =
-                        previous.texts[static_cast<std::size_t>(number)];
+                        std::move(previous.texts[static_cast<std::size_t>(number)]);
                 }
                 continue;
             }
@@ -165,7 +137,8 @@ LoadedStore KeepHostOnlyData(const LoadedStore& previous, LoadedStore fromKeyboa
             merged.image.SetEntry(number, read);
         }
     }
-    return AsWorkingFileHoldsIt(std::move(merged));
+    // Laid out as the working file holds it.
+    return LaidOutAsStoreFile(std::move(merged));
 }
 
 }  // namespace q804::model

@@ -35,7 +35,7 @@ namespace q804::model {
 //
 // The result is laid out as the working file holds it: texts only for program and text
 // entries, their offsets packed, and the header's counts and sizes matching its parts.
-LoadedStore KeepHostOnlyData(const LoadedStore& previous, LoadedStore fromKeyboard,
+LoadedStore KeepHostOnlyData(LoadedStore previous, LoadedStore fromKeyboard,
                              const std::array<KeyTable, kProfileCount>& keyboardTables,
                              std::span<const std::uint8_t> keyboardMacroArea,
                              const KeyTable& matrix);

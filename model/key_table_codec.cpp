@@ -86,10 +86,9 @@ DeviceKeyRecord KeyRecordOfCode(KeyCode code) {
 
 namespace {
 
-// Where a macro sits in the snapshot's list, which is the order the macro area is built in;
-// nothing when no macro has the id any more.
-std::optional<std::uint8_t> SnapshotMacroPosition(const UploadSnapshot& snapshot, int id) {
-    const std::vector<MacroRecord>& macros = snapshot.macros();
+// Where a macro sits in the list, which is the order the macro area is built in; nothing when
+// no macro has the id any more.
+std::optional<std::uint8_t> MacroPosition(std::span<const MacroRecord> macros, int id) {
     const auto found = std::find_if(macros.begin(), macros.end(),
                                     [id](const MacroRecord& macro) { return macro.id() == id; });
     if (found == macros.end()) {
@@ -99,7 +98,7 @@ std::optional<std::uint8_t> SnapshotMacroPosition(const UploadSnapshot& snapshot
 }
 
 DeviceKeyRecord RecordOfEntry(const AssignmentEntry& entry, const DeviceKeyRecord& factory,
-                              const UploadSnapshot& snapshot) {
+                              std::span<const MacroRecord> macros) {
     switch (entry.kind()) {
         case AssignmentType::kDefault:
         case AssignmentType::kLaunchProgram:
@@ -113,7 +112,7 @@ DeviceKeyRecord RecordOfEntry(const AssignmentEntry& entry, const DeviceKeyRecor
             // A key left pointing at a deleted macro keeps its factory function: position 0
             // would make it play whichever macro now comes first.
             const std::optional<std::uint8_t> position =
-                SnapshotMacroPosition(snapshot, static_cast<int>(entry.value & 0xFFFF));
+                MacroPosition(macros, static_cast<int>(entry.value & 0xFFFF));
             if (!position) {
                 return factory;
             }
@@ -161,8 +160,19 @@ KeyCode PositionKey(const KeyTable& matrix, int position) {
 }
 
 KeyTable EncodeKeyTable(const UploadSnapshot& snapshot, int profile, const KeyTable& matrix) {
-    KeyTable table = matrix;
     auto lock = snapshot.Lock();
+    if (!snapshot.image() || profile < 0 || EntryNumber(profile, 0) >= kEntryCount) {
+        return matrix;  // every key as it came
+    }
+    return EncodeKeyTable(*snapshot.image(), snapshot.macros(), profile, matrix);
+}
+
+KeyTable EncodeKeyTable(const StoreImage& image, std::span<const MacroRecord> macros, int profile,
+                        const KeyTable& matrix) {
+    KeyTable table = matrix;
+    if (profile < 0 || EntryNumber(profile, 0) >= kEntryCount) {
+        return table;
+    }
     for (int k = 0; k < kMatrixPositions; ++k) {
         const KeyCode key = PositionKey(matrix, k);
         const KeySlot slot = KeySlotOfCode(key);
@@ -170,8 +180,9 @@ KeyTable EncodeKeyTable(const UploadSnapshot& snapshot, int profile, const KeyTa
             continue;
         }
         const DeviceKeyRecord factory = ReadDeviceKeyRecord(matrix, KeyRecordOffset(k));
-        WriteDeviceKeyRecord(table, KeyRecordOffset(k),
-                             RecordOfEntry(snapshot.EntryAt(profile, slot), factory, snapshot));
+        WriteDeviceKeyRecord(
+            table, KeyRecordOffset(k),
+            RecordOfEntry(image.Entry(EntryNumber(profile, slot)), factory, macros));
     }
     return table;
 }

@@ -50,6 +50,9 @@ KeyCode PositionKey(const KeyTable& matrix, int position);
 
 // One profile's key table from the upload snapshot (the caller may hold the snapshot lock).
 KeyTable EncodeKeyTable(const UploadSnapshot& snapshot, int profile, const KeyTable& matrix);
+// The same from a store image and the macro list in the order its macro area is built in.
+KeyTable EncodeKeyTable(const StoreImage& image, std::span<const MacroRecord> macros, int profile,
+                        const KeyTable& matrix);
 
 // Fills one profile slice of an image from a key table read from the keyboard.
 void DecodeKeyTable(StoreImage& image, int slice,

@@ -380,6 +380,41 @@ std::vector<std::uint8_t> BuildStoreFile(WorkingStore& store) {
     return file;
 }
 
+LoadedStore LaidOutAsStoreFile(LoadedStore loaded) {
+    StoreImage& image = loaded.image;
+    loaded.texts.resize(kEntryCount);
+    // Only the entries whose types own a text keep one, and each takes its room in the area.
+    std::uint32_t stringBytes = 0;
+    for (int e = 0; e < kEntryCount; ++e) {
+        auto& text = loaded.texts[static_cast<std::size_t>(e)];
+        if (text && !OwnsText(image.Entry(e).type)) {
+            text.reset();
+        }
+        if (text) {
+            stringBytes += WorkingStore::TextSize(*text);
+        }
+    }
+    InitStoreHeader(image, static_cast<std::uint16_t>(loaded.macros.size()), stringBytes, 0);
+    // As PrepareStoreFile places the texts and ReadStore finds them again.
+    std::uint32_t offset = 0;
+    for (int e = 0; e < kEntryCount; ++e) {
+        AssignmentEntry entry = image.Entry(e);
+        if (!OwnsText(entry.type)) {
+            continue;
+        }
+        auto& text = loaded.texts[static_cast<std::size_t>(e)];
+        if (text) {
+            entry.value = offset;
+            offset += WorkingStore::TextSize(*text);
+            text->resize(std::min(text->size(), text->find(u'\0')));  // the terminator a file has
+        } else {
+            entry.value = stringBytes;
+        }
+        image.SetEntry(e, entry);
+    }
+    return loaded;
+}
+
 Status SaveStoreFile(const std::filesystem::path& path, WorkingStore& store) {
     auto lock = store.Lock();
     if (!store.image()) {

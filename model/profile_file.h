@@ -83,6 +83,12 @@ Status LoadStoreFile(const std::filesystem::path& path, WorkingStore& store);
 // text entries' offsets are brought up to date on the way. Empty without an image.
 std::vector<std::uint8_t> BuildStoreFile(WorkingStore& store);
 
+// What a store reads back as once written as a profile file (BuildStoreFile, then
+// ParseStoreFile), made without the file: the header's counts and sizes from its parts, the
+// text offsets packed in entry order, texts only on the entries whose types own one and each
+// as far as its first NUL (where the file's terminator would be).
+LoadedStore LaidOutAsStoreFile(LoadedStore loaded);
+
 // Writes the working store as a profile file, replacing the file atomically.
 Status SaveStoreFile(const std::filesystem::path& path, WorkingStore& store);
 

@@ -112,8 +112,8 @@ ReloadOutcome ReloadFromKeyboard(ProfileContext& context) {
     } else if (previous) {
         model::InstallLoadedStore(
             context.store.working,
-            model::KeepHostOnlyData(*previous, std::move(read.store), read.tables, read.macroArea,
-                                    context.state.defaultMatrix.Copy()));
+            model::KeepHostOnlyData(std::move(*previous), std::move(read.store), read.tables,
+                                    read.macroArea, context.state.defaultMatrix.Copy()));
     } else {
         model::InstallLoadedStore(context.store.working, std::move(read.store));
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "common/byte_io.h"
@@ -181,6 +182,67 @@ TEST_F(ProfileFiles, SaveAndLoadRoundTripByteForByte) {
     EXPECT_EQ(other.working.macros().size(), 2u);
     EXPECT_EQ(other.working.macros()[0].name(), u"宏 one");
     EXPECT_EQ(other.working.TextAt(EntryNumber(2, 31)), u"hello 世界");
+}
+
+// The layout made without writing the file is the one the file reads back as, for stores the
+// file changes: stale offsets and header, texts on entries that own none, owning entries
+// without text, empty texts, a NUL inside a text.
+TEST_F(ProfileFiles, LaidOutWithoutTheFileAsTheFileReadsBack) {
+    const auto text = [](int profile, int slot) {
+        return static_cast<std::size_t>(EntryNumber(profile, slot));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(LoadedStore&)> shape;
+    };
+    const Case cases[] = {
+        {"texts and stale offsets",
+         [&](LoadedStore& s) {
+             s.image.SetEntry(EntryNumber(0, 30), {.type = 3, .value = 999});
+             s.texts[text(0, 30)] = u"/usr/bin/gimp";
+             s.image.SetEntry(EntryNumber(2, 31), {.type = 6, .value = 7});
+             s.texts[text(2, 31)] = u"hello 世界";
+         }},
+        {"text on an entry that owns none",
+         [&](LoadedStore& s) {
+             s.image.SetEntry(EntryNumber(1, 40), {.type = 2, .value = 0x1E});
+             s.texts[text(1, 40)] = u"not kept";
+         }},
+        {"owning entry without text, and an empty one",
+         [&](LoadedStore& s) {
+             s.image.SetEntry(EntryNumber(0, 50), {.type = 6, .value = 4});
+             s.image.SetEntry(EntryNumber(0, 51), {.type = 3});
+             s.texts[text(0, 51)] = u"";
+         }},
+        {"NUL inside a text",
+         [&](LoadedStore& s) {
+             s.image.SetEntry(EntryNumber(3, 10), {.type = 6});
+             s.texts[text(3, 10)] = std::u16string(u"before") + u'\0' + u"after";
+         }},
+        {"macros and a stale header",
+         [&](LoadedStore& s) {
+             s.macros = {Macro(4, u"four"), Macro(9, u"nine")};
+             InitStoreHeader(s.image, 77, 12345, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadedStore loaded{
+            NewDefaultImage(), {}, std::vector<std::optional<std::u16string>>(kEntryCount)};
+        c.shape(loaded);
+        AssignmentStore written;
+        InstallLoadedStore(written.working, loaded);
+        const auto reread = ParseStoreFile(BuildStoreFile(written.working));
+        ASSERT_TRUE(reread);
+        const LoadedStore laidOut = LaidOutAsStoreFile(loaded);
+        EXPECT_TRUE(std::ranges::equal(laidOut.image.bytes(), reread.value().image.bytes()));
+        ASSERT_EQ(laidOut.macros.size(), reread.value().macros.size());
+        for (std::size_t m = 0; m < laidOut.macros.size(); ++m) {
+            EXPECT_TRUE(
+                std::ranges::equal(laidOut.macros[m].bytes(), reread.value().macros[m].bytes()));
+        }
+        EXPECT_EQ(laidOut.texts, reread.value().texts);
+    }
 }
 
 TEST_F(ProfileFiles, TruncatedFileLeavesTheStoreAlone) {

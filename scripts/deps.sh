@@ -17,7 +17,8 @@ Q804_RUN_PACKAGES=(
 # session bus), a headless Wayland compositor, clang for the sanitizer and fuzzer builds, the
 # packaging tools.
 Q804_TEST_PACKAGES=(
-    xvfb xauth xdotool trayer dbus haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
+    xvfb xauth xdotool trayer dbus libglib2.0-bin haskell-status-notifier-item-utils
+    haskell-gtk-sni-tray-utils
     weston
     clang libclang-rt-14-dev
     dpkg-dev desktop-file-utils

@@ -450,7 +450,9 @@ TalkOutcome TalkToKeyboard(KeyboardSession& keyboard) {
     std::istringstream lines(trace.str());
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with("<")) {
-            outcome.details.push_back("reply " + line.substr(1));
+            const std::size_t bytes = line.find_first_not_of("< ");
+            outcome.details.push_back("reply " +
+                                      (bytes == std::string::npos ? "" : line.substr(bytes)));
         }
     }
     return outcome;

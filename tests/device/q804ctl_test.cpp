@@ -397,5 +397,43 @@ TEST_F(Q804ctl, TheProgramRunsWithTheSameExitCodes) {
     EXPECT_EQ(RunProgram({"bogus"}).code, kExitUsage);
 }
 
+TEST_F(Q804ctl, DoctorJsonOnTheSimulatedKeyboardFollowsItsContract) {
+    const RunResult result = Run({"--simulate", "doctor", "--json"});
+    ASSERT_EQ(result.code, kExitOk) << result.out << result.err;
+    const std::string& json = result.out;
+    EXPECT_TRUE(json.starts_with("{\"version\": \"")) << json;
+    EXPECT_NE(json.find("\"simulated\": true, \"exit_code\": 0, \"checks\": [{\"name\": \"usb\", "
+                        "\"verdict\": \"not_applicable\", \"details\": [\"the simulated keyboard "
+                        "is not on USB\"], \"advice\": null}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("{\"name\": \"owner\", \"verdict\": \"ok\""), std::string::npos);
+    EXPECT_NE(json.find("{\"name\": \"talk\", \"verdict\": \"ok\", \"details\": [\"firmware "
+                        "version 0x0109\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("{\"name\": \"setup\", \"verdict\": \"ok\""), std::string::npos);
+    EXPECT_TRUE(json.ends_with("\"keyboards\": []}\n")) << json;
+}
+
+TEST_F(Q804ctl, DoctorShowsAReplyThatDoesNotParseInHex) {
+    const RunResult result = Run(
+        {"--simulate", "doctor"},
+        Serve([](device::sim::SimulatedKeyboard& keyboard) { keyboard.AnswerWrongCommand(50); }));
+    EXPECT_EQ(result.code, kExitKeyboardError) << result.out << result.err;
+    EXPECT_NE(result.out.find("talk: problem\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  reply 04 "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  what to do: The keyboard's reply is not what this program "
+                              "expects"),
+              std::string::npos)
+        << result.out;
+}
+
+TEST_F(Q804ctl, DoctorRefusesArguments) {
+    EXPECT_EQ(Run({"--simulate", "doctor", "now"}).code, kExitUsage);
+    EXPECT_EQ(Run({"--simulate", "doctor", "--json", "--json"}).code, kExitUsage);
+    EXPECT_EQ(Run({"--simulate", "doctor", "--verbose"}).code, kExitUsage);
+}
+
 }  // namespace
 }  // namespace q804::cli

@@ -74,6 +74,7 @@ session::DoctorReport Diagnose(CliContext& context) {
     inputs.simulated = context.options().simulate;
     inputs.programDir = context.programPaths().programDir;
     inputs.openNode = session::ProbeNodeOpen;
+    inputs.libraryCollections = session::ListLibraryCollections;
     inputs.seat = session::QueryLoginSeat(context.getenv());
     if (Result<std::filesystem::path> lock = context.KeyboardLockFile()) {
         inputs.lockFile = lock.value();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -131,7 +132,38 @@ DoctorCheck UsbCheck(const std::vector<UsbKeyboardFacts>& keyboards) {
     return check;
 }
 
-DoctorCheck HidCheck(const std::vector<UsbKeyboardFacts>& keyboards) {
+// The library's names for a node's collections beside the descriptor's, when they differ:
+// the program goes by the descriptor, and a reader of the report should see both.
+void CompareWithLibrary(const HidrawNodeFacts& node,
+                        const std::vector<device::LibraryCollection>& library,
+                        std::vector<std::string>& details) {
+    std::vector<std::string> listed;
+    for (const device::LibraryCollection& entry : library) {
+        if (fs::path(entry.path).filename() == node.name) {
+            listed.push_back(Hex4(entry.usagePage) + ":" + Hex4(entry.usage));
+        }
+    }
+    std::vector<std::string> declared;
+    for (const TopLevelCollection& collection : node.parsed.collections) {
+        declared.push_back(Hex4(collection.usagePage) + ":" + Hex4(collection.usage));
+    }
+    std::sort(listed.begin(), listed.end());
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+    std::sort(declared.begin(), declared.end());
+    declared.erase(std::unique(declared.begin(), declared.end()), declared.end());
+    if (listed.empty() || !node.descriptorProblem.empty() || listed == declared) {
+        return;
+    }
+    std::string names;
+    for (const std::string& name : listed) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    details.push_back("  the HID library lists " + names +
+                      " instead; the program goes by the descriptor");
+}
+
+DoctorCheck HidCheck(const std::vector<UsbKeyboardFacts>& keyboards,
+                     const std::vector<device::LibraryCollection>& library) {
     DoctorCheck check{"hid", Verdict::kOk, {}, {}};
     bool vendorFound = false;
     std::vector<std::string> driverless;
@@ -150,6 +182,7 @@ DoctorCheck HidCheck(const std::vector<UsbKeyboardFacts>& keyboards) {
                 for (const TopLevelCollection& collection : node.parsed.collections) {
                     check.details.push_back("  collection " + DescribeCollection(collection));
                 }
+                CompareWithLibrary(node, library, check.details);
                 vendorFound = vendorFound || CarriesVendor(node);
             }
         }
@@ -402,7 +435,10 @@ DoctorReport RunDoctor(const DoctorInputs& inputs) {
             report.checks.push_back(NotApplicable("hid", "no keyboard on USB"));
             report.checks.push_back(NotApplicable("access", "no keyboard on USB"));
         } else {
-            report.checks.push_back(HidCheck(report.keyboards));
+            report.checks.push_back(
+                HidCheck(report.keyboards, inputs.libraryCollections
+                                               ? inputs.libraryCollections()
+                                               : std::vector<device::LibraryCollection>{}));
             report.checks.push_back(AccessCheck(inputs, report.keyboards, usable));
         }
     }
@@ -456,6 +492,10 @@ TalkOutcome TalkToKeyboard(KeyboardSession& keyboard) {
         }
     }
     return outcome;
+}
+
+std::vector<device::LibraryCollection> ListLibraryCollections() {
+    return device::ListLibraryCollections();
 }
 
 int ProbeNodeOpen(const fs::path& node) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "device/backend.h"
 #include "device/hidapi/usb_inventory.h"
 #include "foundation/paths.h"
 #include "foundation/per_user.h"
@@ -67,6 +68,9 @@ struct DoctorInputs {
     // lockProblem).
     std::filesystem::path lockFile;
     std::string lockProblem;
+    // The keyboard's collections as the HID library lists them, shown beside the parsed
+    // descriptor's; none when not given.
+    std::function<std::vector<device::LibraryCollection>()> libraryCollections;
     // The exchange, run only when a node is open to this user (or the keyboard is
     // simulated).
     std::function<TalkOutcome()> talk;
@@ -91,6 +95,9 @@ std::string_view VerdictName(Verdict verdict);
 // The harmless exchange on an open session: the firmware version and the device information
 // reads, timed; on failure the replies as the wire trace shows them, in hex.
 TalkOutcome TalkToKeyboard(KeyboardSession& keyboard);
+
+// The keyboard's collections as the program's HID library lists them now.
+std::vector<device::LibraryCollection> ListLibraryCollections();
 
 // errno of opening a node for reading and writing, 0 when it opens; closes it at once.
 int ProbeNodeOpen(const std::filesystem::path& node);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -321,6 +322,34 @@ TEST(Doctor, ShowsTheKernelsFactsOfTheKeyboardOnly) {
     EXPECT_NE(hid.find("hidraw4 (interface 0): report descriptor unusable: Malformed"),
               std::string::npos)
         << hid;
+}
+
+TEST(Doctor, ShowsTheLibrarysCollectionsWhereTheyDifferFromTheDescriptors) {
+    DoctorFixture f;
+    f.PlugIn(true, {SharedNodeDescriptor()});
+    const std::string node = (f.dir / "dev/hidraw3").string();
+    f.inputs.libraryCollections = [&] {
+        return std::vector<device::LibraryCollection>{{"/dev/hidraw3", 0x000C, 0x0001},
+                                                      {"/dev/hidraw3", 0xFF1C, 0x0092},
+                                                      {"/dev/hidraw3", 0x0008, 0x0089},
+                                                      {"/dev/hidraw9", 0x0001, 0x0006}};
+    };
+    std::vector<std::string> same = Find(RunDoctor(f.inputs), "hid")->details;
+    for (const std::string& line : same) {
+        EXPECT_EQ(line.find("HID library"), std::string::npos) << line;
+    }
+
+    f.inputs.libraryCollections = [&] {
+        return std::vector<device::LibraryCollection>{{"/dev/hidraw3", 0x000C, 0x0001},
+                                                      {"/dev/hidraw3", 0xFF1C, 0x0001}};
+    };
+    const DoctorReport report = RunDoctor(f.inputs);
+    const std::vector<std::string>& details = Find(report, "hid")->details;
+    EXPECT_NE(std::find(details.begin(), details.end(),
+                        "  the HID library lists 000C:0001, FF1C:0001 instead; the program goes "
+                        "by the descriptor"),
+              details.end());
+    EXPECT_EQ(Find(report, "hid")->verdict, Verdict::kOk);
 }
 
 TEST(Doctor, ReadsTheLoginSessionAsLoginctlPrintsIt) {

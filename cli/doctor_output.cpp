@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "common/version.h"
+#include "session/wire_trace.h"
 
 namespace q804::cli {
 namespace {
@@ -91,7 +92,8 @@ session::DoctorReport Diagnose(CliContext& context) {
             outcome.problem = opened.error().message;
             return outcome;
         }
-        return session::TalkToKeyboard(*opened.value());
+        return session::TalkToKeyboard(
+            *opened.value(), context.options().trace ? session::TraceTo(context.err()) : nullptr);
     };
     return session::RunDoctor(inputs);
 }

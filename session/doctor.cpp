@@ -457,10 +457,16 @@ DoctorReport RunDoctor(const DoctorInputs& inputs) {
     return report;
 }
 
-TalkOutcome TalkToKeyboard(KeyboardSession& keyboard) {
+TalkOutcome TalkToKeyboard(KeyboardSession& keyboard, device::TransferEngine::TraceObserver trace) {
     TalkOutcome outcome;
-    std::ostringstream trace;
-    keyboard.SetTrace(TraceTo(trace));
+    std::ostringstream replies;
+    keyboard.SetTrace(
+        [own = TraceTo(replies), trace](char direction, std::span<const std::uint8_t> report) {
+            own(direction, report);
+            if (trace) {
+                trace(direction, report);
+            }
+        });
     const auto start = std::chrono::steady_clock::now();
     Result<KeyboardFacts> facts =
         keyboard.KeyboardCount() > 0
@@ -468,7 +474,7 @@ TalkOutcome TalkToKeyboard(KeyboardSession& keyboard) {
             : Result<KeyboardFacts>(Error{"the keyboard did not come up", ErrorCode::kNoKeyboard});
     outcome.took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
-    keyboard.SetTrace(nullptr);
+    keyboard.SetTrace(trace);
     if (facts) {
         outcome.ok = true;
         outcome.details.push_back("firmware version 0x" + Hex4(facts.value().firmwareVersion));
@@ -483,7 +489,7 @@ TalkOutcome TalkToKeyboard(KeyboardSession& keyboard) {
         outcome.problem += ": " + problem;
     }
     // The replies, so that a reply this program does not understand can be read in the report.
-    std::istringstream lines(trace.str());
+    std::istringstream lines(replies.str());
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with("<")) {
             const std::size_t bytes = line.find_first_not_of("< ");

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,10 @@ std::string_view VerdictName(Verdict verdict);
 
 // The harmless exchange on an open session: the firmware version and the device information
 // reads, timed; on failure the replies as the wire trace shows them, in hex.
-TalkOutcome TalkToKeyboard(KeyboardSession& keyboard);
+// `trace`, when given, sees the exchange as well and stays on the session afterwards (the
+// user's --trace).
+TalkOutcome TalkToKeyboard(KeyboardSession& keyboard,
+                           device::TransferEngine::TraceObserver trace = nullptr);
 
 // The keyboard's collections as the program's HID library lists them now.
 std::vector<device::LibraryCollection> ListLibraryCollections();

@@ -416,6 +416,13 @@ TEST_F(Q804ctl, DoctorJsonOnTheSimulatedKeyboardFollowsItsContract) {
     EXPECT_TRUE(json.ends_with("\"keyboards\": []}\n")) << json;
 }
 
+TEST_F(Q804ctl, DoctorKeepsTheUsersTrace) {
+    const RunResult result = Run({"--simulate", "--trace", "doctor"});
+    EXPECT_EQ(result.code, kExitOk) << result.err;
+    EXPECT_NE(result.err.find("> 04 "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("< 04 "), std::string::npos) << result.err;
+}
+
 TEST_F(Q804ctl, DoctorShowsAReplyThatDoesNotParseInHex) {
     const RunResult result = Run(
         {"--simulate", "doctor"},

@@ -268,6 +268,13 @@ DoctorCheck AccessCheck(const DoctorInputs& inputs, const std::vector<UsbKeyboar
                            std::string(kGroupRule) + " with your user in that group.";
         } else {
             check.advice = device::hidapi::PermissionDeniedMessage(denied->node.string(), rule);
+            // Installing the rule alone would not help this login: say so now, not after.
+            if (SeatGivesNothing(inputs.seat)) {
+                check.advice += " But " + SeatReason(inputs.seat) +
+                                ", which the rule grants nothing: log in at the computer's own "
+                                "seat, or ask the administrator for a group rule such as " +
+                                std::string(kGroupRule) + ".";
+            }
         }
     } else if (!otherFailure.empty()) {
         check.verdict = Verdict::kProblem;

@@ -198,6 +198,16 @@ TEST(Doctor, EachWayAKeyboardFailsGetsItsVerdictsAdviceAndExitCode) {
          "access",
          {"not the active one at seat0", "group rule"},
          1},
+        {"remote session, no rule",
+         [](DoctorFixture& f) {
+             f.PlugIn(true, {SharedNodeDescriptor()});
+             f.DenyEveryNode();
+             f.inputs.seat = LoginSeat{true, true, true, ""};
+         },
+         "usb=ok hid=ok access=problem owner=ok talk=n/a setup=ok",
+         "access",
+         {"Install the udev rule", "But this login is remote", "GROUP=\"plugdev\""},
+         1},
         {"session without a seat",
          [](DoctorFixture& f) {
              f.PlugIn(true, {SharedNodeDescriptor()});

@@ -106,6 +106,16 @@ Result<session::KeyboardOwner> CliContext::TakeSimulatedKeyboard(const fs::path&
         "q804ctl", kOwnerWait);
 }
 
+Result<fs::path> CliContext::KeyboardLockFile() const {
+    auto folder = PrivateRuntimeFolder(getenv_("XDG_RUNTIME_DIR"), perUserPaths_);
+    if (!folder) {
+        return folder.error();
+    }
+    const fs::path stateFile = options_.stateFile.value_or(DefaultStateFile(perUserPaths_));
+    return session::KeyboardLockFile(static_cast<unsigned>(::geteuid()), folder.value(),
+                                     options_.simulate ? &stateFile : nullptr);
+}
+
 void CliContext::PrintMessage(std::string_view languageKey, std::string_view argument) {
     const std::string text = Language().LangText(languageKey);
     err_ << "q804ctl: " << (argument.empty() ? text : FormatText(text, argument)) << '\n';

@@ -66,6 +66,11 @@ class CliContext {
     const GlobalOptions& options() const { return options_; }
     const ProgramPaths& programPaths() const { return programPaths_; }
     const PerUserPaths& perUserPaths() const { return perUserPaths_; }
+    const Getenv& getenv() const { return getenv_; }
+
+    // The lock file of the keyboard this command would open (the simulated one with
+    // --simulate); a kFile error when the private runtime folder cannot be used.
+    Result<std::filesystem::path> KeyboardLockFile() const;
 
     LanguageTables& Language();
     // The application profile the configurator keeps its settings in (the profile list).

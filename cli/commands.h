@@ -31,6 +31,8 @@ int RunLighting(CliContext& context, std::span<const std::string> args);
 int RunColours(CliContext& context, std::span<const std::string> args);
 int RunPreview(CliContext& context, std::span<const std::string> args);
 int RunMacro(CliContext& context, std::span<const std::string> args);
+int RunDoctor(CliContext& context, std::span<const std::string> args);
+int RunReport(CliContext& context, std::span<const std::string> args);
 
 // Prints "q804ctl <command>: <message>" and the hint to --help; returns the usage exit code.
 int UsageError(CliContext& context, std::string_view command, std::string_view message);

@@ -12,7 +12,7 @@ namespace q804::cli {
 namespace {
 
 // Later commands join this table; each lives in a file of its own.
-constexpr std::array<CommandSpec, 14> kCommands = {{
+constexpr std::array<CommandSpec, 16> kCommands = {{
     {"info", "show the keyboards present and the keyboard's settings", RunInfo},
     {"keys", "list every key with its code, slot, button, usage and names", RunKeys},
     {"show", "show what a profile file (*.fwc) holds", RunShow},
@@ -27,6 +27,8 @@ constexpr std::array<CommandSpec, 14> kCommands = {{
     {"colours", "choose a user mode of per-key colours, or paint a key", RunColours},
     {"preview", "print the frames of the lighting preview of an effect", RunPreview},
     {"sim", "create or inspect a simulated keyboard's state file", RunSim},
+    {"doctor", "say why a keyboard does not answer, and what to do", RunDoctor},
+    {"report", "gather what a bug report needs into a .tar.gz", RunReport},
 }};
 
 constexpr std::string_view kUsage =

@@ -10,4 +10,8 @@ std::string HardwareServiceProblem(const HidService&) {
     return {};
 }
 
+std::vector<LibraryCollection> ListLibraryCollections() {
+    return {};
+}
+
 }  // namespace q804::device

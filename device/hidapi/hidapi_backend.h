@@ -43,6 +43,9 @@ struct BackendOptions {
     // Called on the monitor thread when a new failure keeps a keyboard out of reach (a node
     // that cannot be opened). Failures of Init() are only kept for LastError().
     std::function<void(const std::string&)> onError;
+    // Called on the monitor thread, once per node, with what the log should keep: a node whose
+    // collections hidapi names otherwise than its report descriptor does.
+    std::function<void(const std::string&)> onNotice;
 };
 
 class HidapiBackend final : public HidService {
@@ -120,6 +123,8 @@ class HidapiBackend final : public HidService {
     // Nodes that could not be opened at the last scan, with the reason; used by the scanning
     // thread only.
     std::map<std::string, std::string> openFailures_;
+    // Nodes whose differing collections were told to onNotice; monitor thread only.
+    std::set<std::string> noticed_;
 };
 
 }  // namespace q804::device::hidapi

@@ -2,7 +2,9 @@
 // come from them.
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -18,6 +20,27 @@ namespace {
 
 // Large enough for any report a keyboard sends; the kernel cuts longer ones to the buffer.
 constexpr std::size_t kReadBufferSize = 4096;
+
+std::vector<CollectionId> DeclaredCollections(const ReportDescriptorInfo& info) {
+    std::vector<CollectionId> ids;
+    for (const TopLevelCollection& collection : info.collections) {
+        ids.push_back({collection.usagePage, collection.usage});
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+std::string Names(const std::vector<CollectionId>& ids) {
+    std::string text;
+    for (const CollectionId& id : ids) {
+        std::array<char, 16> name{};
+        std::snprintf(name.data(), name.size(), "%04X:%04X", unsigned{id.usagePage},
+                      unsigned{id.usage});
+        text += (text.empty() ? "" : ", ") + std::string(name.data());
+    }
+    return text.empty() ? "none" : text;
+}
 
 }  // namespace
 
@@ -47,7 +70,7 @@ void HidapiBackend::Scan(bool notify) {
         for (auto it = nodes_.begin(); it != nodes_.end();) {
             auto found = present.find(it->first);
             if (found != present.end() && !it->second->failed &&
-                found->second == it->second->collections) {
+                found->second == it->second->listed) {
                 ++it;
                 continue;
             }
@@ -166,12 +189,23 @@ std::shared_ptr<HidapiBackend::Node> HidapiBackend::OpenNode(const std::string& 
     Result<ReportDescriptorInfo> parsed = descriptor.ok()
                                               ? ParseReportDescriptor(descriptor.value())
                                               : Result<ReportDescriptorInfo>(descriptor.error());
+    node->listed = std::move(collections);
     if (parsed.ok() && !parsed.value().collections.empty()) {
+        // The reports are routed by the descriptor's collections, so the node serves those:
+        // where hidapi names a collection otherwise (it takes the last Usage, the kernel
+        // the first), serving hidapi's names would send that collection's reports to nobody.
         node->router = ReportRouter::FromDescriptor(parsed.value());
+        node->collections = DeclaredCollections(parsed.value());
+        if (node->collections != node->listed && noticed_.insert(path).second &&
+            options_.onNotice) {
+            options_.onNotice("The keyboard node " + path + " declares the collections " +
+                              Names(node->collections) + " where hidapi lists " +
+                              Names(node->listed) + "; its reports go by the declared ones.");
+        }
     } else {
-        node->router = ReportRouter::WithoutDescriptor(collections);
+        node->router = ReportRouter::WithoutDescriptor(node->listed);
+        node->collections = node->listed;
     }
-    node->collections = std::move(collections);
     // The node outlives its reader: whoever drops a node closes it first, which joins.
     node->thread = std::thread([this, raw = node.get()] { ReaderLoop(*raw); });
     return node;

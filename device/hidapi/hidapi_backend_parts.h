@@ -31,7 +31,10 @@ inline CollectionId IdOf(const DeviceFilter& filter) {
 
 struct HidapiBackend::Node {
     std::string path;
-    std::vector<CollectionId> collections;  // sorted
+    // The collections the node serves, sorted: those its report descriptor declares, which
+    // the reports are routed by, or hidapi's listing when the descriptor cannot be read.
+    std::vector<CollectionId> collections;
+    std::vector<CollectionId> listed;  // hidapi's listing, sorted: a change means a new node
     ReportRouter router;
     // Reading and writing go through separate handles: hidapi keeps one error record per
     // handle and replaces it on every read and write, so one handle shared by the reader

@@ -27,6 +27,7 @@ std::unique_ptr<HidService> CreateHidapiService(HidapiServiceOptions options) {
     backend.programDir = ProgramDir();
     backend.udevRuleDirs = hidapi::UdevRuleDirectories();
     backend.onError = std::move(options.onError);
+    backend.onNotice = std::move(options.onNotice);
     std::unique_ptr<hidapi::HidIo> io = hidapi::CreateHidapiIo(backend.sysRoot);
     return std::make_unique<hidapi::HidapiBackend>(std::move(io), std::move(backend));
 }

@@ -26,6 +26,9 @@ struct HidapiServiceOptions {
     // after Init() (a keyboard plugged in later whose node cannot be opened). The failures
     // Init() meets are only kept for HidapiLastError.
     std::function<void(const std::string&)> onError;
+    // Called on the service's thread, once per node, with what a log should keep (a node whose
+    // collections hidapi names otherwise than its report descriptor declares them).
+    std::function<void(const std::string&)> onNotice;
 };
 
 std::unique_ptr<HidService> CreateHidapiService();

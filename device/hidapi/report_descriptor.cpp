@@ -42,15 +42,28 @@ struct GlobalState {
     std::uint8_t reportId = 0;
 };
 
-// The usage a Collection item takes: the first Usage before it. A 4-byte usage names its own
-// page; a shorter one takes the usage page in force when the main item comes.
-// The first Usage of the items since the last main item. A plain flag rather than
-// std::optional: g++ 12 at -O2 warns falsely about an optional of this struct.
-struct PendingUsage {
-    bool present = false;
-    std::uint32_t value = 0;
-    bool hasOwnPage = false;
+// A Usage item since the last main item, as the kernel keeps it: a short usage gets the
+// usage page in force when it is declared, an extended (4-byte) one names its own.
+struct LocalUsage {
+    std::uint32_t value = 0;  // page << 16 | usage
+    bool extended = false;
 };
+
+// What the kernel does at a main item (hid_concatenate_last_usage_page): the last usage page
+// goes back over the short usages from the last one, until one already has that page, so
+// that a page declared after the usages still reaches them, but one changed between two
+// usages leaves the earlier ones with their own.
+void ApplyLastUsagePage(std::vector<LocalUsage>& usages, std::uint16_t usagePage) {
+    for (auto it = usages.rbegin(); it != usages.rend(); ++it) {
+        if (it->extended) {
+            continue;
+        }
+        if ((it->value >> 16) == usagePage) {
+            break;
+        }
+        it->value = (static_cast<std::uint32_t>(usagePage) << 16) | (it->value & 0xFFFFU);
+    }
+}
 
 std::uint32_t ReadItemData(std::span<const std::uint8_t> bytes, std::size_t offset,
                            std::size_t size) {
@@ -87,7 +100,7 @@ Result<ReportDescriptorInfo> ParseReportDescriptor(std::span<const std::uint8_t>
     ReportDescriptorInfo info;
     GlobalState global;
     std::vector<GlobalState> pushed;
-    PendingUsage firstUsage;
+    std::vector<LocalUsage> usages;
     std::size_t depth = 0;
 
     std::size_t pos = 0;
@@ -122,12 +135,12 @@ Result<ReportDescriptorInfo> ParseReportDescriptor(std::span<const std::uint8_t>
                     if (depth == 0) {
                         TopLevelCollection collection;
                         collection.type = static_cast<std::uint8_t>(data & 0xFFU);
-                        if (firstUsage.present) {
-                            collection.usage = static_cast<std::uint16_t>(firstUsage.value);
+                        // The collection is named by its first usage.
+                        ApplyLastUsagePage(usages, global.usagePage);
+                        if (!usages.empty()) {
+                            collection.usage = static_cast<std::uint16_t>(usages.front().value);
                             collection.usagePage =
-                                firstUsage.hasOwnPage
-                                    ? static_cast<std::uint16_t>(firstUsage.value >> 16)
-                                    : global.usagePage;
+                                static_cast<std::uint16_t>(usages.front().value >> 16);
                         }
                         info.collections.push_back(std::move(collection));
                     }
@@ -150,7 +163,7 @@ Result<ReportDescriptorInfo> ParseReportDescriptor(std::span<const std::uint8_t>
                     }
                 }
                 // Every main item ends the local items that described it.
-                firstUsage = PendingUsage{};
+                usages.clear();
                 break;
             }
             case ItemType::kGlobal:
@@ -176,8 +189,13 @@ Result<ReportDescriptorInfo> ParseReportDescriptor(std::span<const std::uint8_t>
                 }
                 break;
             case ItemType::kLocal:
-                if (tag == local_tag::kUsage && !firstUsage.present) {
-                    firstUsage = PendingUsage{true, data, dataSize == 4};
+                if (tag == local_tag::kUsage) {
+                    const bool extended = dataSize == 4;
+                    usages.push_back(
+                        LocalUsage{extended ? data
+                                            : (static_cast<std::uint32_t>(global.usagePage) << 16) |
+                                                  (data & 0xFFFFU),
+                                   extended});
                 }
                 break;
             case ItemType::kReserved:

@@ -38,8 +38,11 @@ struct ReportDescriptorInfo {
 inline constexpr std::size_t kMaxReportDescriptorSize = 4096;
 
 // Fails on a descriptor that cannot be trusted: an item running past the end, an End
-// Collection without its Collection, a collection left open, report id 0, an unbalanced
-// Push/Pop or a descriptor above kMaxReportDescriptorSize. Long items are skipped.
+// Collection without its Collection, a collection left open, report id 0, a Pop without its
+// Push, Push nested deeper than any device needs, or a descriptor above
+// kMaxReportDescriptorSize. A Push never popped is accepted, as the kernel accepts it. Long
+// items are skipped. A collection takes its usage as the kernel does: its first Usage, with
+// the usage page the kernel gives it.
 Result<ReportDescriptorInfo> ParseReportDescriptor(std::span<const std::uint8_t> bytes);
 
 }  // namespace q804::device::hidapi

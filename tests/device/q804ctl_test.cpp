@@ -397,5 +397,86 @@ TEST_F(Q804ctl, TheProgramRunsWithTheSameExitCodes) {
     EXPECT_EQ(RunProgram({"bogus"}).code, kExitUsage);
 }
 
+TEST_F(Q804ctl, DoctorJsonOnTheSimulatedKeyboardFollowsItsContract) {
+    const RunResult result = Run({"--simulate", "doctor", "--json"});
+    ASSERT_EQ(result.code, kExitOk) << result.out << result.err;
+    const std::string& json = result.out;
+    EXPECT_TRUE(json.starts_with("{\"version\": \"")) << json;
+    EXPECT_NE(json.find("\"simulated\": true, \"exit_code\": 0, \"checks\": [{\"name\": \"usb\", "
+                        "\"verdict\": \"not_applicable\", \"details\": [\"the simulated keyboard "
+                        "is not on USB\"], \"advice\": null}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("{\"name\": \"owner\", \"verdict\": \"ok\""), std::string::npos);
+    EXPECT_NE(json.find("{\"name\": \"talk\", \"verdict\": \"ok\", \"details\": [\"firmware "
+                        "version 0x0109\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("{\"name\": \"setup\", \"verdict\": \"ok\""), std::string::npos);
+    EXPECT_TRUE(json.ends_with("\"keyboards\": []}\n")) << json;
+}
+
+TEST_F(Q804ctl, DoctorKeepsTheUsersTrace) {
+    const RunResult result = Run({"--simulate", "--trace", "doctor"});
+    EXPECT_EQ(result.code, kExitOk) << result.err;
+    EXPECT_NE(result.err.find("> 04 "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("< 04 "), std::string::npos) << result.err;
+}
+
+TEST_F(Q804ctl, DoctorShowsAReplyThatDoesNotParseInHex) {
+    const RunResult result = Run(
+        {"--simulate", "doctor"},
+        Serve([](device::sim::SimulatedKeyboard& keyboard) { keyboard.AnswerWrongCommand(50); }));
+    EXPECT_EQ(result.code, kExitKeyboardError) << result.out << result.err;
+    EXPECT_NE(result.out.find("talk: problem\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  reply 04 "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  what to do: The keyboard's reply is not what this program "
+                              "expects"),
+              std::string::npos)
+        << result.out;
+}
+
+TEST_F(Q804ctl, DoctorRefusesArguments) {
+    EXPECT_EQ(Run({"--simulate", "doctor", "now"}).code, kExitUsage);
+    EXPECT_EQ(Run({"--simulate", "doctor", "--json", "--json"}).code, kExitUsage);
+    EXPECT_EQ(Run({"--simulate", "doctor", "--verbose"}).code, kExitUsage);
+}
+
+TEST_F(Q804ctl, ReportBundlesTheDiagnosisWithoutTheUsersNameOrHome) {
+    env["USER"] = "reporter-q804";
+    env["LOGNAME"] = "reporter-q804";
+    const std::string homeText = home.path().string();
+    home.Write("data/Veltrano Q804 RGB/zmkb.ini",
+               "[Files]\nLast=" + homeText + "/profiles/reporter-q804.fwc\n");
+    const fs::path bundle = home / "bug.tar.gz";
+    const RunResult result = Run({"--simulate", "report", bundle.string()});
+    ASSERT_EQ(result.code, kExitOk) << result.out << result.err;
+    for (const char* name : {"doctor.json", "doctor.txt", "system.txt", "trace.txt", "zmkb.ini"}) {
+        EXPECT_NE(result.out.find(std::string("  ") + name + " ("), std::string::npos)
+            << name << "\n"
+            << result.out;
+    }
+
+    const fs::path listing = home / "listing.txt";
+    ASSERT_EQ(
+        std::system(("tar -xzOf '" + bundle.string() + "' > '" + listing.string() + "'").c_str()),
+        0);
+    const std::string content = ReadText(listing);
+    EXPECT_EQ(content.find(homeText), std::string::npos);
+    EXPECT_EQ(content.find("reporter-q804"), std::string::npos);
+    EXPECT_NE(content.find("Last=<home>/profiles/<user>.fwc"), std::string::npos) << content;
+    EXPECT_NE(content.find("\"name\": \"talk\", \"verdict\": \"ok\""), std::string::npos);
+    EXPECT_NE(content.find("\n> 04 "), std::string::npos) << "the wire trace";
+    EXPECT_NE(content.find("\n< 04 "), std::string::npos) << "the wire trace";
+    EXPECT_NE(content.find("kernel: Linux "), std::string::npos);
+
+    // A second report to the same file loses nothing of the first.
+    const std::string first = ReadText(bundle);
+    EXPECT_EQ(Run({"--simulate", "report", bundle.string()}).code, kExitFileError);
+    EXPECT_EQ(ReadText(bundle), first);
+    EXPECT_EQ(Run({"--simulate", "report"}).code, kExitUsage);
+    EXPECT_EQ(Run({"--simulate", "report", "a.tar.gz", "b.tar.gz"}).code, kExitUsage);
+}
+
 }  // namespace
 }  // namespace q804::cli

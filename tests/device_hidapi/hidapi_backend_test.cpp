@@ -216,6 +216,35 @@ TEST_F(HidapiBackendTest, SeparateNodesCarryOneCollectionEach) {
     EXPECT_EQ(replies.Entries().size(), 1u);
 }
 
+// hidapi names a collection by the last Usage before it, the kernel by the first: the node
+// serves the collections its descriptor declares, which its reports are routed by, and says
+// so once.
+TEST_F(HidapiBackendTest, CollectionsHidapiNamesOtherwiseAreServedAsTheDescriptorDeclares) {
+    Bytes descriptor = testing::VendorCollectionBytes();
+    descriptor.insert(descriptor.begin() + 5, {0x09, 0x01});  // a second Usage (1) after 0x92
+    std::mutex mutex;
+    std::vector<std::string> notices;
+    options.onNotice = [&](const std::string& text) {
+        std::lock_guard lock(mutex);
+        notices.push_back(text);
+    };
+    bus->Plug({"/dev/hidraw1", {CollectionId{0xFF1C, 0x0001}}, descriptor});
+    auto service = Start();
+    EXPECT_EQ(service->RequestGetDeviceCount(kVendorCollection, 0), 1);
+    EXPECT_EQ(service->RequestWriteOne(kVendorCollection, CommandReport(0x02), 0), 64);
+    AsyncRead(*service, kVendorCollection, kTagReply, replies);
+    bus->Send("/dev/hidraw1", Bytes{0x04, 0x00, 0x00, 0x05});
+    ASSERT_EQ(replies.WaitFor(1).size(), 1u);
+
+    const int scans = bus->EnumerationCount();
+    ASSERT_TRUE(Eventually([&] { return bus->EnumerationCount() >= scans + 2; }));
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("declares the collections FF1C:0092 where hidapi lists FF1C:0001"),
+              std::string::npos)
+        << notices[0];
+}
+
 TEST_F(HidapiBackendTest, UnreadableDescriptorFallsBackToTheCommandReportId) {
     bus->Plug({"/dev/hidraw1", {kConsumer, kVendor}, std::nullopt});
     auto service = Start();

@@ -70,6 +70,25 @@ INSTANTIATE_TEST_SUITE_P(
                    {0x09, 0x01, 0x05, 0x0C, 0xA1, 0x01, 0xC0},
                    {Collection(0x000C, 0x0001)},
                    false},
+        // The kernel's rule: each short usage takes the page in force when it is declared;
+        // at the main item the last page goes back over the usages declared before it, from
+        // the last one, until one already has that page. So a page changed between two
+        // usages leaves the first with its own page...
+        GoldenCase{"UsagePageChangedBetweenUsages",
+                   {0x05, 0x0C, 0x09, 0x01, 0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xC0},
+                   {Collection(0x000C, 0x0001)},
+                   false},
+        // ...while a page changed after every usage still reaches them all.
+        GoldenCase{"UsagePageChangedAfterUsages",
+                   {0x05, 0x01, 0x09, 0x01, 0x09, 0x06, 0x05, 0x0C, 0xA1, 0x01, 0xC0},
+                   {Collection(0x000C, 0x0001)},
+                   false},
+        // An extended usage between them is left alone and does not stop the walk back.
+        GoldenCase{"UsagePageChangedAroundAnExtendedUsage",
+                   {0x05, 0x0C, 0x09, 0x01, 0x0B, 0x06, 0x00, 0x01, 0x00, 0x05, 0x08, 0xA1,
+                    0x01, 0xC0},
+                   {Collection(0x0008, 0x0001)},
+                   false},
         // Report ids used inside nested collections belong to the top-level one; the
         // nested collection is not a top-level collection of its own.
         GoldenCase{"NestedCollections",

@@ -93,6 +93,22 @@ lintian --pedantic -I --tag-display-limit 0 "$package" >"$work/lintian.log" 2>&1
 cat "$work/lintian.log"
 ! grep -qE '^[EW]:' "$work/lintian.log" || fail "lintian reports errors or warnings"
 gzip -t "$work/root/usr/share/man/man1/q804ctl.1.gz"
+# Each page's date parses; q804ctl's names every command with its --help, the environment
+# and the files.
+for page in q804-config q804ctl; do
+    date=$(zcat "$work/root/usr/share/man/man1/$page.1.gz" | awk -F'"' '/^\.TH/ { print $2 }')
+    date -d "$date" >/dev/null 2>&1 || fail "$page.1's date '$date' does not parse"
+    zcat "$work/root/usr/share/man/man1/$page.1.gz" | grep -q '^\.SH ENVIRONMENT' ||
+        fail "$page.1 has no ENVIRONMENT"
+done
+man_page=$(zcat "$work/root/usr/share/man/man1/q804ctl.1.gz")
+grep -q '^\.SH FILES' <<<"$man_page" || fail "q804ctl.1 has no FILES"
+for command in $("$work/root/usr/bin/q804ctl" --help | awk '/^Commands:/ { on = 1; next } on && NF == 0 { exit } on { print $1 }'); do
+    grep -q "^\.SS \"q804ctl $command\"" <<<"$man_page" || fail "q804ctl.1 leaves out $command"
+done
+for text in 'macro:ID\[:LOOPS\]' '\\-\\-firmware' '\\-\\-replace' 'loops = N'; do
+    grep -q -- "$text" <<<"$man_page" || fail "q804ctl.1 leaves out $text"
+done
 # The programs and the package carry one version, the project's.
 version=$(dpkg-deb -f "$package" Version)
 for program in q804-config q804ctl; do

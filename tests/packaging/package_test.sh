@@ -117,10 +117,23 @@ for program in q804-config q804ctl; do
 done
 bash -n "$work/root/usr/share/bash-completion/completions/q804ctl"
 
-if ((EUID != 0)) || ! command -v dpkg >/dev/null || dpkg -s q804-config >/dev/null 2>&1; then
+# A package removed but not purged (its conffile kept) is no reason to skip: the run below
+# installs over it and purges it.
+status=$(dpkg-query -W -f='${db:Status-Status}' q804-config 2>/dev/null || true)
+if ((EUID != 0)) || ! command -v dpkg >/dev/null || [[ -n $status && $status != config-files ]]; then
     echo "install check skipped (needs root and a machine without the package installed)"
     exit 0
 fi
+autostart_path=/etc/xdg/autostart/$app_id.desktop
+# Whatever happens below, the machine is left without the package.
+trap 'dpkg -P q804-config >/dev/null 2>&1; rm -rf "$work"' EXIT
+
+# The same package one version on, for the upgrade.
+mkdir -p "$work/next"
+dpkg-deb -R "$package" "$work/next/root"
+sed -i "s/^Version: .*/Version: $version+next/" "$work/next/root/DEBIAN/control"
+dpkg-deb -Zgzip -z1 -b "$work/next/root" "$work/next/q804-config-next.deb" >/dev/null
+
 dpkg -i "$package" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "dpkg -i"; }
 installed_ok=1
 {
@@ -132,10 +145,21 @@ installed_ok=1
     ! ldd /usr/bin/q804-config | grep -q "not found"
     [[ -f /usr/share/veltrano-q804/Skins/Main.ini ]]
 } || installed_ok=0
-dpkg -r q804-config >"$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "dpkg -r"; }
 ((installed_ok)) || fail "the installed programs do not run"
+
+# An administrator turns the login start off; the upgrade keeps that.
+echo "Hidden=true" >>"$autostart_path"
+dpkg -i --force-confold "$work/next/q804-config-next.deb" </dev/null >"$work/upgrade.log" 2>&1 ||
+    { cat "$work/upgrade.log" >&2; fail "dpkg -i (upgrade)"; }
+grep -qx "Hidden=true" "$autostart_path" || fail "the upgrade lost the edit of $autostart_path"
+
+dpkg -r q804-config >"$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "dpkg -r"; }
 for path in /usr/bin/q804-config /usr/bin/q804ctl /usr/share/veltrano-q804 \
-    /usr/lib/udev/rules.d/70-veltrano-q804.rules "/etc/xdg/autostart/$app_id.desktop"; do
+    /usr/lib/udev/rules.d/70-veltrano-q804.rules "/usr/share/metainfo/$app_id.metainfo.xml"; do
     [[ ! -e $path ]] || fail "$path is left after dpkg -r"
 done
-echo "installed, ran and removed cleanly"
+grep -qx "Hidden=true" "$autostart_path" || fail "dpkg -r did not keep the edited $autostart_path"
+dpkg -P q804-config >"$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "dpkg -P"; }
+[[ ! -e $autostart_path ]] || fail "$autostart_path is left after dpkg -P"
+! dpkg-query -W q804-config >/dev/null 2>&1 || fail "dpkg still knows q804-config after dpkg -P"
+echo "installed, ran, upgraded keeping the edited autostart entry, removed and purged cleanly"

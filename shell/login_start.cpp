@@ -85,18 +85,23 @@ Status WriteUserEntry(const fs::path& path, std::string_view text) {
 LoginStartEntries LoginStartEntriesFor(const fs::path& configHome, std::string_view appId,
                                        const fs::path& systemFolder) {
     const std::string name = std::string(appId) + ".desktop";
-    return {systemFolder / name, configHome / "autostart" / name};
+    // Without a config home there is no user entry: never one relative to the working folder.
+    return {systemFolder / name, configHome.empty() ? fs::path{} : configHome / "autostart" / name};
 }
 
 bool StartsAtLogin(const LoginStartEntries& entries) {
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(entries.user, ec))) {
+    if (!entries.user.empty() && fs::exists(fs::symlink_status(entries.user, ec))) {
         return EntryStarts(entries.user);
     }
     return EntryStarts(entries.system);
 }
 
 Status SetStartAtLogin(const LoginStartEntries& entries, bool on) {
+    if (entries.user.empty()) {
+        return Error{"there is no settings folder (no home folder) for the user's own entry",
+                     ErrorCode::kFile};
+    }
     if (!on) {
         return WriteUserEntry(entries.user, std::string(kStartingEntry) + "Hidden=true\n");
     }

@@ -18,7 +18,7 @@ struct LoginStartEntries {
 };
 
 // The entries of the program with the desktop id appId (the file name without .desktop);
-// the user's lies under configHome ($XDG_CONFIG_HOME).
+// the user's lies under configHome ($XDG_CONFIG_HOME), and is empty without one.
 LoginStartEntries LoginStartEntriesFor(const std::filesystem::path& configHome,
                                        std::string_view appId,
                                        const std::filesystem::path& systemFolder);

@@ -72,6 +72,9 @@ for entry in usr/share/applications/$app_id.desktop etc/xdg/autostart/$app_id.de
     grep -qx 'TryExec=q804-config' "$work/root/$entry" || fail "$entry has no TryExec"
     grep -q '^Name\[zh_CN\]=' "$work/root/$entry" || fail "$entry has no Chinese name"
 done
+# An X desktop matches the window to its entry by the class the program gives its window.
+grep -qx 'StartupWMClass=q804-config' "$work/root/usr/share/applications/$app_id.desktop" ||
+    fail "the menu entry does not name the window's class"
 autostart=$work/root/etc/xdg/autostart/$app_id.desktop
 grep -qx 'Exec=q804-config /Start' "$autostart" || fail "the autostart entry does not start hidden"
 grep -qx "/etc/xdg/autostart/$app_id.desktop" "$work/control/conffiles" ||

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/instance_server.h"
+#include "common/version.h"
 #include "shell/app_context.h"
 #include "shell/command_line.h"
 #include "shell/instance_channel.h"
@@ -101,6 +102,10 @@ int CQuorvaneApp::Run(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     app.setApplicationName(QStringLiteral("q804-config"));
+    // A Wayland desktop finds the window's menu entry and icon by this name; an X desktop by
+    // the application name above, which the entry gives as StartupWMClass.
+    app.setDesktopFileName(
+        QString::fromUtf8(kDesktopId.data(), static_cast<qsizetype>(kDesktopId.size())));
 
     ContextOptions contextOptions;
     contextOptions.executable = CurrentExecutablePath();

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layering of the source folders: every include and link arrow follows the table below,
 # the folders that build with the standard library alone use no Qt, and no widget file speaks
 # to the keyboard. A script, so that it needs nothing but CMake:

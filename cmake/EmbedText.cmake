@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DINPUT=FILE -DOUTPUT=HEADER -DNAME=IDENTIFIER -P EmbedText.cmake
 # Writes HEADER with FILE's bytes as one string literal, `inline constexpr char NAME[]`, so a
 # data file can be compiled into the program and stay its one source of truth. Every byte is

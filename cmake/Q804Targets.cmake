@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Flags for the project's own targets. Third-party code (GoogleTest, Qt headers) is not
 # held to -Werror.
 function(q804_target_flags target)

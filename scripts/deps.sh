@@ -21,7 +21,7 @@ Q804_TEST_PACKAGES=(
     haskell-gtk-sni-tray-utils
     weston
     clang libclang-rt-14-dev
-    dpkg-dev desktop-file-utils
+    dpkg-dev desktop-file-utils lintian appstream devscripts bash-completion
 )
 
 # q804_ensure_packages [PACKAGE...]: the run packages and any others named.

@@ -23,6 +23,8 @@ ApplicationContext::ApplicationContext(ContextOptions options)
     : paths(ResolveProgramPaths(options.executable)),
       userDirs(UserDirsFromEnvironment(OrStdGetenv(options.getenv))),
       perUser(ResolvePerUserPaths(userDirs)),
+      loginStart(
+          LoginStartEntriesFor(userDirs.configHome, kDesktopId, options.systemAutostartFolder)),
       settingsKey(SettingsKey::Open(userDirs.configHome)),
       appProfile(userDirs.configHome),
       language(paths.dataDir, settingsKey, SystemLanguageId(OrStdGetenv(options.getenv)),

@@ -13,11 +13,13 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "common/version.h"
 #include "foundation/paths.h"
 #include "foundation/per_user.h"
 #include "foundation/settings.h"
 #include "lang/language.h"
 #include "session/keyboard_session.h"
+#include "shell/login_start.h"
 #include "shell/shell_log.h"
 #include "shell/shell_state.h"
 
@@ -37,6 +39,8 @@ struct ContextOptions {
     // An injected service takes no owner lock.
     std::unique_ptr<device::HidService> service;
     device::sim::SimulatedKeyboard* simulator = nullptr;
+    // Where the installed autostart entry is; another folder in tests.
+    std::filesystem::path systemAutostartFolder{kSystemAutostartFolder};
 };
 
 class ApplicationContext {
@@ -50,6 +54,8 @@ class ApplicationContext {
     ProgramPaths paths;
     UserDirs userDirs;
     PerUserPaths perUser;
+    // The window's "Start at login" check reads and sets these.
+    LoginStartEntries loginStart;
     SettingsKey settingsKey;
     AppProfile appProfile;
     LanguageTables language;

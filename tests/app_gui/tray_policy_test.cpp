@@ -6,8 +6,11 @@
 #include <QtTest/QTest>
 
 #include <QAction>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include "common/version.h"
 #include "tests/app_gui/window_rig.h"
 #include "ui/main/tray_policy.h"
 
@@ -148,6 +151,40 @@ TEST(TrayPolicyInWindow, AnAreaThatGoesBringsTheWindowBackAndOneThatComesTakesTh
     ASSERT_TRUE(rig.WaitFor([&] { return !rig.window->isVisible(); }));
     EXPECT_FALSE(WindowMenuTexts(rig).contains(rig.Text("MENU_QUIT")));
     EXPECT_EQ(NoticeCount(rig), 1);
+}
+
+// The window menu's "Start at login" shows and sets whether the desktop starts the program,
+// through the user's own entry: the installed one is never touched.
+TEST(StartAtLogin, TheWindowMenuCheckHidesAndRestoresTheInstalledEntry) {
+    WindowRig rig;
+    rig.Init();
+    ASSERT_TRUE(rig.WaitReady());
+    const std::string installed =
+        "[Desktop Entry]\nType=Application\nExec=q804-config /Start\nTryExec=q804-config\n";
+    const auto system =
+        rig.dir.Write("xdg-autostart/" + std::string(kDesktopId) + ".desktop", installed);
+    const auto user = rig.dir / "config" / "autostart" / (std::string(kDesktopId) + ".desktop");
+    auto checked = [&] {
+        rig.window->OnCommand(Dlg::kIdMenu);
+        std::optional<bool> state;
+        for (QAction* action : rig.window->BackupMenu().actions()) {
+            if (action->text() == rig.Text("MENU_START_AT_LOGIN")) {
+                state = action->isCheckable() && action->isChecked();
+            }
+        }
+        rig.window->BackupMenu().close();
+        return state;
+    };
+    EXPECT_EQ(checked(), std::optional<bool>(true));
+
+    rig.window->OnCommand(Dlg::kCmdStartAtLogin);
+    EXPECT_EQ(checked(), std::optional<bool>(false));
+    EXPECT_NE(ReadText(user).find("Hidden=true"), std::string::npos);
+
+    rig.window->OnCommand(Dlg::kCmdStartAtLogin);
+    EXPECT_EQ(checked(), std::optional<bool>(true));
+    EXPECT_FALSE(std::filesystem::exists(user));
+    EXPECT_EQ(ReadText(system), installed);
 }
 
 }  // namespace

@@ -142,6 +142,7 @@ WindowRig::WindowRig(const RigOptions& options) {
         return it == environment.end() ? nullptr : it->second.c_str();
     };
     contextOptions.timing = FastTiming();
+    contextOptions.systemAutostartFolder = dir / "xdg-autostart";
     context = std::make_unique<ApplicationContext>(std::move(contextOptions));
     if (options.startHidden) {
         context->shell.autoOpenDone = 1;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layering check run on a small tree holding one fault of each kind beside files that
 # break nothing: upward and sideways arrows, a header a row takes back although its layer is
 # allowed, product code using the tools, Qt in a standard-C++ layer, a widget using the

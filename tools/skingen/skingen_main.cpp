@@ -158,13 +158,13 @@ int Run(const QString& folder) {
 
 constexpr int kIconSides[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
-int RunIcons(const QString& themeFolder) {
+int RunIcons(const QString& themeFolder, const QString& iconName) {
     int failed = 0;
     for (int side : kIconSides) {
         const QString size = QString::number(side);
         QDir dir(themeFolder + QStringLiteral("/hicolor/") + size + QLatin1Char('x') + size +
                  QStringLiteral("/apps"));
-        const QString path = dir.filePath(QStringLiteral("q804-config.png"));
+        const QString path = dir.filePath(iconName + QStringLiteral(".png"));
         QSaveFile file(path);
         const bool ok = dir.mkpath(QStringLiteral(".")) && file.open(QIODevice::WriteOnly) &&
                         art::DrawAppIcon(side, art::KeyboardIconColours()).save(&file, "png") &&
@@ -183,13 +183,14 @@ int RunIcons(const QString& themeFolder) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--icons") {
-        return q804::skingen::RunIcons(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && QByteArray(argv[1]) == "--icons") {
+        return q804::skingen::RunIcons(QString::fromLocal8Bit(argv[2]),
+                                       QString::fromLocal8Bit(argv[3]));
     }
     if (argc != 2) {
         std::fprintf(stderr,
                      "usage: q804-skingen <skin folder>\n"
-                     "       q804-skingen --icons <icon theme folder>\n");
+                     "       q804-skingen --icons <icon theme folder> <icon name>\n");
         return 2;
     }
     return q804::skingen::Run(QString::fromLocal8Bit(argv[1]));

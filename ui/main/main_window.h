@@ -99,6 +99,7 @@ class CQuorvaneDlg : public CBaseDialog {
     static constexpr int kCmdExit = 32774;
     static constexpr int kCmdRestore = 32776;
     static constexpr int kCmdBackup = 32777;
+    static constexpr int kCmdStartAtLogin = 32778;
     static constexpr int kCmdDefaultProfile = 9000;
     static constexpr int kCmdLastProfile = 9200;
     // The "Simulated keyboard" submenu of the tray menu (with --simulate).
@@ -135,6 +136,9 @@ class CQuorvaneDlg : public CBaseDialog {
     // A change made while the job runs stays pending.
     void Apply(std::function<void(bool ok)> then = nullptr);
     void BackupToFile();
+    // The window menu's "Start at login": this user's own autostart entry, written or removed.
+    void AddStartAtLoginCheck(QMenu& menu);
+    void ToggleStartAtLogin();
     void RestoreFromFile();
     void OpenAbout();
     // The profile manager, modally (1005).

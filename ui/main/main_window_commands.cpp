@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
+#include "shell/login_start.h"
 #include "shell/shell_messages.h"
 #include "ui/main/about_box.h"
 #include "ui/main/busy_indicator.h"
@@ -179,6 +180,8 @@ void CQuorvaneDlg::OnCommand(int id) {
                            QString::fromStdString(context_.Text("MENU_1")));
             AddMenuCommand(backupMenu_, kCmdBackup,
                            QString::fromStdString(context_.Text("MENU_2")));
+            backupMenu_.addSeparator();
+            AddStartAtLoginCheck(backupMenu_);
             if (trayPolicy_->QuitInWindowMenu()) {
                 // The tray menu's Exit is out of reach without a notification area.
                 backupMenu_.addSeparator();
@@ -207,6 +210,9 @@ void CQuorvaneDlg::OnCommand(int id) {
             break;
         case kCmdBackup:
             BackupToFile();
+            break;
+        case kCmdStartAtLogin:
+            ToggleStartAtLogin();
             break;
         default:
             break;
@@ -373,6 +379,23 @@ bool CQuorvaneDlg::ApplySync() {
         loop.exec();
     }
     return ok;
+}
+
+void CQuorvaneDlg::AddStartAtLoginCheck(QMenu& menu) {
+    QAction* login = AddMenuCommand(menu, kCmdStartAtLogin,
+                                    QString::fromStdString(context_.Text("MENU_START_AT_LOGIN")));
+    login->setCheckable(true);
+    login->setChecked(StartsAtLogin(context_.loginStart));
+    // Without a settings folder there is no user entry to write.
+    login->setEnabled(!context_.loginStart.user.empty());
+}
+
+void CQuorvaneDlg::ToggleStartAtLogin() {
+    const bool on = !StartsAtLogin(context_.loginStart);
+    Log(on ? "start-at-login on" : "start-at-login off");
+    if (Status set = SetStartAtLogin(context_.loginStart, on); !set) {
+        ShowError(set.error());
+    }
 }
 
 void CQuorvaneDlg::BackupToFile() {

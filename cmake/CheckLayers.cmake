@@ -49,7 +49,7 @@ set(Q804_LAYERS
     # The assignment editor calls the session for what the keyboard holds.
     "editors      qt   ui/editors             : common foundation lang model model-editor session skin-layout skin"
     "main-window  qt   ui/main                : common foundation lang model model-editor lighting session shell skin-layout skin editors art"
-    "app          qt   app                    : shell main-window"
+    "app          qt   app                    : common shell main-window"
 )
 # Whatever the table allows, no file under the first folder uses anything of the second: the
 # windows reach the keyboard through the session only.

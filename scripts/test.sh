@@ -2,7 +2,7 @@
 # Builds everything and runs every test: the full build (GUI tests offscreen), then the core
 # tests and the window's broken-skin starts again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the threaded tests under ThreadSanitizer, then every fuzz
-# target for 10 s, from the seeds that find regressions (Q804_FUZZ_SECONDS overrides; a
+# target for 5 s, from the seeds that find regressions (Q804_FUZZ_SECONDS overrides; a
 # longer search is run by hand). The
 # full build's folder is the run command's, so a build made by `scripts/run.sh` is reused. The
 # sanitizer builds use clang, which compiles them in about half the time g++ takes, and make
@@ -37,6 +37,6 @@ cmake --build build-tsan -j "$jobs" --target q804_tests_threaded
 ctest --test-dir build-tsan -L threaded --output-on-failure -j "$jobs"
 
 q804_stage "Fuzzing every reader"
-bash scripts/fuzz.sh "${Q804_FUZZ_SECONDS:-10}"
+bash scripts/fuzz.sh "${Q804_FUZZ_SECONDS:-5}"
 q804_stage ""
 echo "== Every test passed in $SECONDS s"

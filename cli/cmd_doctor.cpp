@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "cli/arguments.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/doctor_output.h"
@@ -51,9 +52,8 @@ int RunDoctor(CliContext& context, std::span<const std::string> args) {
     if (!parsed) {
         return exitCode;
     }
-    if (!parsed->positional.empty()) {
-        return UsageError(context, "doctor",
-                          "unexpected argument '" + parsed->positional.front() + "'");
+    if (auto problem = PositionalProblem(parsed->positional, 0, "")) {
+        return UsageError(context, "doctor", *problem);
     }
     const session::DoctorReport report = Diagnose(context);
     if (parsed->Has("json")) {

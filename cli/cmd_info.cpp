@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
@@ -108,9 +109,8 @@ int RunInfo(CliContext& context, std::span<const std::string> args) {
     if (!parsed) {
         return exitCode;
     }
-    if (!parsed->positional.empty()) {
-        return UsageError(context, "info",
-                          "unexpected argument '" + parsed->positional.front() + "'");
+    if (auto problem = PositionalProblem(parsed->positional, 0, "")) {
+        return UsageError(context, "info", *problem);
     }
     const bool json = parsed->Has("json");
 

@@ -49,9 +49,8 @@ int RunKeys(CliContext& context, std::span<const std::string> args) {
         context.out() << kKeysHelp;
         return kExitOk;
     }
-    if (!parsed.value().positional.empty()) {
-        return UsageError(context, "keys",
-                          "unexpected argument '" + parsed.value().positional.front() + "'");
+    if (auto problem = PositionalProblem(parsed.value().positional, 0, "")) {
+        return UsageError(context, "keys", *problem);
     }
     const std::vector<model::KeyListEntry> entries = model::BuildKeyList(context.Language());
     if (parsed.value().Has("json")) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
@@ -102,9 +103,8 @@ int RunProfiles(CliContext& context, std::span<const std::string> args) {
     if (!parsed) {
         return exitCode;
     }
-    if (!parsed->positional.empty()) {
-        return UsageError(context, "profiles",
-                          "unexpected argument '" + parsed->positional.front() + "'");
+    if (auto problem = PositionalProblem(parsed->positional, 0, "")) {
+        return UsageError(context, "profiles", *problem);
     }
     const model::ProfileListing listing =
         model::ReadProfileListing(context.AppSettings(), context.perUserPaths());
